@@ -1,18 +1,943 @@
-// Work in progress: the matcher is being written.
+// The matcher is a lazily built deterministic automaton whose transitions
+// carry capture operations (a tagged DFA).
+//
+// The pattern compiles to a small program of Thompson-style instructions.
+// Running it on a text, breadth first, keeps an ordered list of threads, the
+// first being the one a backtracking matcher would try first; a thread that
+// reaches an instruction another thread already holds is dropped, so the
+// list never outgrows the program and leftmost-first order is kept. Each
+// thread carries its capture positions. Instead of stepping the threads for
+// every character, the automaton caches, per list of threads and class of
+// character, the list that follows and the operations on the capture
+// registers that get there. Capture positions live in registers shared by
+// all threads that hold the same value, so a transition usually writes one
+// register or none; the shape of the sharing is part of a state's identity.
+//
+// Characters are classified first: each literal code point of the pattern
+// is a class of its own, and every other code point falls in one of four
+// classes by being a letter, white space, neither or (never) both. A state
+// thus needs a transition for each class, not for each code point.
+
 #include "platform/regex.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/letters.hpp"
 
 namespace platform {
+namespace {
 
-struct Regex::Impl {};
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
 
-Regex::Regex(std::string_view) { throw std::invalid_argument("unfinished"); }
+// ---------------------------------------------------------------- UTF-8 --
+
+struct Decoded {
+  char32_t cp;
+  std::size_t length;
+};
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes one code point at p (p < end). A byte that does not begin a
+// well-formed sequence, by the table of well-formed byte sequences of the
+// Unicode standard, reads as U+FFFD, one byte long.
+Decoded decode(const unsigned char* p, const unsigned char* end) {
+  const unsigned char b0 = p[0];
+  const std::size_t avail = static_cast<std::size_t>(end - p);
+  if (b0 < 0x80) return {b0, 1};
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (avail >= 2 && isContinuation(p[1])) {
+      return {static_cast<char32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F)), 2};
+    }
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+    if (avail >= 3 && p[1] >= lo && p[1] <= hi && isContinuation(p[2])) {
+      return {static_cast<char32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 |
+                                    (p[2] & 0x3F)),
+              3};
+    }
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+    const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (avail >= 4 && p[1] >= lo && p[1] <= hi && isContinuation(p[2]) &&
+        isContinuation(p[3])) {
+      return {static_cast<char32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 |
+                                    (p[2] & 0x3F) << 6 | (p[3] & 0x3F)),
+              4};
+    }
+  }
+  return {kReplacementCharacter, 1};
+}
+
+bool isLetter(char32_t cp) {
+  const auto ranges = letterRanges();
+  const auto it = std::upper_bound(
+      ranges.begin(), ranges.end(), cp,
+      [](char32_t c, const CodePointRange& r) { return c < r.first; });
+  return it != ranges.begin() && cp <= std::prev(it)->last;
+}
+
+bool isSpace(char32_t cp) {
+  return cp == '\t' || cp == '\n' || cp == '\f' || cp == '\r' || cp == ' ';
+}
+
+// -------------------------------------------------------------- parsing --
+
+[[noreturn]] void refuse(std::string_view what, std::size_t offset) {
+  throw std::invalid_argument("regex: " + std::string(what) + " at offset " +
+                              std::to_string(offset));
+}
+
+enum class NodeKind : std::uint8_t {
+  kLiteral,
+  kLetter,
+  kSpace,
+  kConcat,
+  kGroup,
+  kStar,
+  kPlus,
+  kQuest
+};
+
+// Syntax tree, in one vector: children are a linked list by index.
+struct Node {
+  NodeKind kind;
+  char32_t cp = 0;  // kLiteral
+  int slot = -1;    // kGroup: first of its two capture slots, or -1
+  int child = -1;   // kConcat, kGroup, repetitions: first child
+  int next = -1;    // next sibling in a concatenation
+};
+
+constexpr int kMaxDepth = 200;
+constexpr int kMaxNamedGroups = 31;  // with the whole match, 64 slots
+
+class Parser {
+ public:
+  explicit Parser(std::string_view pattern)
+      : p_(reinterpret_cast<const unsigned char*>(pattern.data())),
+        begin_(p_),
+        end_(p_ + pattern.size()) {
+    nodes.reserve(pattern.size() + 1);
+  }
+
+  int parse() {
+    const int root = concat(0);
+    if (p_ != end_) refuse("unmatched ')'", offset());
+    return root;
+  }
+
+  std::vector<Node> nodes;
+  std::vector<std::string> names;  // named groups, by slot pair
+
+ private:
+  std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+
+  int add(Node n) {
+    nodes.push_back(n);
+    return static_cast<int>(nodes.size() - 1);
+  }
+
+  int concat(int depth) {
+    if (depth > kMaxDepth) refuse("groups nested too deeply", offset());
+    const int node = add({NodeKind::kConcat});
+    int last = -1;
+    while (p_ != end_ && *p_ != ')') {
+      int item = atom(depth);
+      item = repetition(item);
+      if (last < 0) {
+        nodes[node].child = item;
+      } else {
+        nodes[last].next = item;
+      }
+      last = item;
+    }
+    return node;
+  }
+
+  int repetition(int item) {
+    if (p_ == end_) return item;
+    NodeKind kind;
+    switch (*p_) {
+      case '*':
+        kind = NodeKind::kStar;
+        break;
+      case '+':
+        kind = NodeKind::kPlus;
+        break;
+      case '?':
+        kind = NodeKind::kQuest;
+        break;
+      case '{':
+        refuse("counted repetition '{' is not supported", offset());
+      default:
+        return item;
+    }
+    ++p_;
+    if (p_ != end_ && (*p_ == '*' || *p_ == '+' || *p_ == '?')) {
+      refuse("repetition of a repetition (or lazy or possessive repetition)",
+             offset());
+    }
+    const int node = add({kind});
+    nodes[node].child = item;
+    return node;
+  }
+
+  int atom(int depth) {
+    const std::size_t at = offset();
+    switch (*p_) {
+      case '(':
+        return group(depth);
+      case '*':
+      case '+':
+      case '?':
+        refuse("nothing to repeat", at);
+      case '\\':
+        return escape();
+      case '|':
+        refuse("alternation '|' is not supported", at);
+      case '[':
+        refuse("character class '[' is not supported", at);
+      case '{':
+        refuse("counted repetition '{' is not supported", at);
+      case '.':
+        refuse("'.' is not supported (escape it as '\\.')", at);
+      case '^':
+      case '$':
+        refuse("anchors are not supported", at);
+      default:
+        break;
+    }
+    const Decoded d = decode(p_, end_);
+    // A well-formed U+FFFD is three bytes long; one byte is an ill-formed one.
+    if (d.cp == kReplacementCharacter && d.length == 1) {
+      refuse("ill-formed UTF-8", at);
+    }
+    p_ += d.length;
+    Node n{NodeKind::kLiteral};
+    n.cp = d.cp;
+    return add(n);
+  }
+
+  int escape() {
+    const std::size_t at = offset();
+    ++p_;
+    if (p_ == end_) refuse("trailing '\\'", at);
+    const unsigned char c = *p_++;
+    if (c == 'p') {
+      if (p_ != end_ && *p_ == 'L') {
+        ++p_;
+        return add({NodeKind::kLetter});
+      }
+      refuse("only the class \\pL is supported", at);
+    }
+    if (c == 's') return add({NodeKind::kSpace});
+    if (c < 0x80 && std::strchr("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", c) &&
+        c != '\0') {
+      Node n{NodeKind::kLiteral};
+      n.cp = c;
+      return add(n);
+    }
+    refuse("unsupported escape", at);
+  }
+
+  static bool isNameChar(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9') || c == '_';
+  }
+
+  int group(int depth) {
+    const std::size_t at = offset();
+    ++p_;
+    int slot = -1;
+    if (p_ != end_ && *p_ == '?') {
+      ++p_;
+      if (p_ != end_ && *p_ == ':') {
+        ++p_;
+      } else if (end_ - p_ >= 2 && p_[0] == 'P' && p_[1] == '<') {
+        p_ += 2;
+        const unsigned char* name = p_;
+        while (p_ != end_ && isNameChar(*p_)) ++p_;
+        if (p_ == end_ || *p_ != '>' || p_ == name) {
+          refuse("bad group name", static_cast<std::size_t>(name - begin_));
+        }
+        std::string n(reinterpret_cast<const char*>(name),
+                      static_cast<std::size_t>(p_ - name));
+        ++p_;
+        if (std::find(names.begin(), names.end(), n) != names.end()) {
+          refuse("duplicate group name", at);
+        }
+        if (names.size() == kMaxNamedGroups)
+          refuse("too many named groups", at);
+        names.push_back(std::move(n));
+        slot = static_cast<int>(2 * names.size());
+      } else {
+        refuse("unsupported group syntax", at);
+      }
+    }
+    const int body = concat(depth + 1);
+    if (p_ == end_) refuse("missing ')'", at);
+    ++p_;
+    Node n{NodeKind::kGroup};
+    n.slot = slot;
+    n.child = body;
+    return add(n);
+  }
+
+  const unsigned char* p_;
+  const unsigned char* const begin_;
+  const unsigned char* const end_;
+};
+
+// -------------------------------------------------------------- program --
+
+enum class Op : std::uint8_t { kClass, kSplit, kJmp, kSave, kMatch };
+
+// kClass consumes one character of set `x` (kLetterSet, kSpaceSet, or
+// kFirstLiteralSet + index of a literal); kSplit prefers `x` to `y`; kJmp
+// goes to `x`; kSave records the position in slot `x`.
+struct Inst {
+  Op op;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+};
+
+constexpr std::uint32_t kLetterSet = 0;
+constexpr std::uint32_t kSpaceSet = 1;
+constexpr std::uint32_t kFirstLiteralSet = 2;
+
+// Character classes: 0 neither, 1 letter, 2 space, 3 both (never occurs),
+// then one per literal code point of the pattern.
+constexpr std::uint32_t kFirstLiteralClass = 4;
+
+class Compiler {
+ public:
+  Compiler(const std::vector<Node>& nodes, std::vector<Inst>& prog,
+           std::vector<char32_t>& literals)
+      : nodes_(nodes), prog_(prog), literals_(literals) {}
+
+  void emit(int n) {
+    const Node& node = nodes_[static_cast<std::size_t>(n)];
+    switch (node.kind) {
+      case NodeKind::kLiteral: {
+        const auto it =
+            std::lower_bound(literals_.begin(), literals_.end(), node.cp);
+        push({Op::kClass, kFirstLiteralSet + static_cast<std::uint32_t>(
+                                                 it - literals_.begin())});
+        break;
+      }
+      case NodeKind::kLetter:
+        push({Op::kClass, kLetterSet});
+        break;
+      case NodeKind::kSpace:
+        push({Op::kClass, kSpaceSet});
+        break;
+      case NodeKind::kConcat:
+        for (int c = node.child; c >= 0;
+             c = nodes_[static_cast<std::size_t>(c)].next) {
+          emit(c);
+        }
+        break;
+      case NodeKind::kGroup:
+        if (node.slot >= 0) push({Op::kSave, std::uint32_t(node.slot)});
+        emit(node.child);
+        if (node.slot >= 0) push({Op::kSave, std::uint32_t(node.slot + 1)});
+        break;
+      case NodeKind::kStar: {  // L: split body, out; body; jmp L; out:
+        const std::uint32_t split = push({Op::kSplit});
+        emit(node.child);
+        push({Op::kJmp, split});
+        prog_[split].x = split + 1;
+        prog_[split].y = pc();
+        break;
+      }
+      case NodeKind::kPlus: {  // L: body; split L, out; out:
+        const std::uint32_t body = pc();
+        emit(node.child);
+        push({Op::kSplit, body, pc() + 1});
+        break;
+      }
+      case NodeKind::kQuest: {  // split body, out; body; out:
+        const std::uint32_t split = push({Op::kSplit});
+        emit(node.child);
+        prog_[split].x = split + 1;
+        prog_[split].y = pc();
+        break;
+      }
+    }
+  }
+
+ private:
+  std::uint32_t pc() const { return static_cast<std::uint32_t>(prog_.size()); }
+  std::uint32_t push(Inst i) {
+    prog_.push_back(i);
+    return pc() - 1;
+  }
+
+  const std::vector<Node>& nodes_;
+  std::vector<Inst>& prog_;
+  const std::vector<char32_t>& literals_;
+};
+
+// ------------------------------------------------------------- template --
+
+// A replacement template: literal pieces and capture slots, in order.
+struct Piece {
+  std::size_t begin = 0;  // literal: offsets into the template
+  std::size_t end = 0;
+  int slot = -1;  // group: its first slot; -1 for a literal piece
+};
+
+std::vector<Piece> parseTemplate(std::string_view tpl,
+                                 const std::vector<std::string>& names) {
+  std::vector<Piece> pieces;
+  std::size_t literal = 0;
+  for (std::size_t i = 0; i < tpl.size(); ++i) {
+    if (tpl[i] != '$') continue;
+    const std::size_t close = tpl.find('}', i);
+    const auto bad = [&] {
+      throw std::invalid_argument(
+          "regex template: '$' at offset " + std::to_string(i) +
+          " does not begin ${name} of a group of the pattern");
+    };
+    if (i + 1 >= tpl.size() || tpl[i + 1] != '{' ||
+        close == std::string_view::npos) {
+      bad();
+    }
+    const std::string_view name = tpl.substr(i + 2, close - i - 2);
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) bad();
+    if (literal < i) pieces.push_back({literal, i, -1});
+    pieces.push_back({0, 0, static_cast<int>(2 * (it - names.begin() + 1))});
+    i = close;
+    literal = close + 1;
+  }
+  if (literal < tpl.size()) pieces.push_back({literal, tpl.size(), -1});
+  return pieces;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ automaton --
+
+struct Regex::Impl {
+  std::vector<Inst> prog;
+  // Per instruction: the slots whose value a thread there may still carry
+  // into a match, rather than overwrite on the way.
+  std::vector<std::uint64_t> liveSlots;
+  std::vector<char32_t> literals;       // sorted, distinct
+  std::vector<std::uint8_t> literalIn;  // per literal: bit 0 letter, 1 space
+  std::vector<std::string> names;
+  std::uint32_t numSlots = 2;
+  std::uint32_t numClasses = kFirstLiteralClass;
+
+  // Class of each code point below U+0800, filled in as they are met.
+  static constexpr std::uint16_t kUnknownClass = 0xFFFF;
+  std::vector<std::uint16_t> smallClass;
+
+  // A register operation: dst <- src, or dst <- the current position when
+  // src is kHere.
+  static constexpr std::int16_t kHere = -1;
+  struct RegOp {
+    std::int16_t dst;
+    std::int16_t src;
+  };
+  enum class Apply : std::uint8_t { kNothing, kWriteHere, kMove };
+  struct Transition {
+    std::int32_t target = -1;  // -1: not built yet
+    std::uint32_t ops = 0;     // first of its operations in `regOps`
+    std::uint16_t numOps = 0;
+    Apply apply = Apply::kNothing;
+  };
+  struct State {
+    std::uint32_t key;  // offset of its key in `keys`
+    std::uint32_t numThreads;
+    std::int32_t matchThread;  // index of the thread at kMatch, or -1
+    bool searching;            // still looking for the leftmost match
+  };
+
+  // The cache of built states; dropped whole when it grows too large.
+  std::vector<State> states;
+  std::vector<Transition> transitions;  // states.size() * numClasses
+  std::vector<RegOp> regOps;
+  // Keys: searching flag, thread count, then per thread its pc followed
+  // by one register number per slot (-1 for unset).
+  std::vector<std::int32_t> keys;
+  // Open-addressed table of state numbers, by key; -1 marks a free entry.
+  std::vector<std::int32_t> table;
+  Transition start;  // into the state a search begins in
+  std::size_t maxStates = 0;
+
+  // Scratch for building transitions.
+  struct NewThread {
+    std::uint32_t pc;
+    std::int32_t src;  // thread of the old state, or -1 for a fresh one
+    std::uint64_t written;
+  };
+  std::vector<NewThread> scratch;
+  std::vector<std::uint32_t> visited;
+  std::uint32_t generation = 0;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> stack;
+  std::vector<std::int32_t> keyScratch;
+  std::vector<std::int32_t> renumber;
+  // Registers of a search, and the ones a transition moves them to.
+  std::vector<std::size_t> regs;
+  std::vector<std::size_t> spare;
+
+  std::uint32_t classOf(char32_t cp) {
+    if (cp < 0x800) {
+      std::uint16_t& c = smallClass[cp];
+      if (c == kUnknownClass) c = static_cast<std::uint16_t>(classify(cp));
+      return c;
+    }
+    return classify(cp);
+  }
+
+  std::uint32_t classify(char32_t cp) const {
+    const auto it = std::lower_bound(literals.begin(), literals.end(), cp);
+    if (it != literals.end() && *it == cp) {
+      return kFirstLiteralClass +
+             static_cast<std::uint32_t>(it - literals.begin());
+    }
+    return (isLetter(cp) ? 1u : 0u) | (isSpace(cp) ? 2u : 0u);
+  }
+
+  bool inSet(std::uint32_t set, std::uint32_t cls) const {
+    if (set == kLetterSet || set == kSpaceSet) {
+      const std::uint32_t bit = set == kLetterSet ? 1 : 2;
+      if (cls < kFirstLiteralClass) return (cls & bit) != 0;
+      return (literalIn[cls - kFirstLiteralClass] & bit) != 0;
+    }
+    return cls - kFirstLiteralClass == set - kFirstLiteralSet;
+  }
+
+  const std::int32_t* keyOf(const State& s) const { return &keys[s.key]; }
+
+  // Appends to `scratch`, in priority order, the threads that the empty
+  // moves from `pc` reach, each remembering `src` and the slots it saved.
+  void closure(std::uint32_t pc, std::int32_t src) {
+    stack.clear();
+    stack.push_back({pc, 0});
+    while (!stack.empty()) {
+      auto [at, written] = stack.back();
+      stack.pop_back();
+      if (visited[at] == generation) continue;
+      visited[at] = generation;
+      const Inst& inst = prog[at];
+      switch (inst.op) {
+        case Op::kClass:
+        case Op::kMatch:
+          scratch.push_back({at, src, written});
+          break;
+        case Op::kJmp:
+          stack.push_back({inst.x, written});
+          break;
+        case Op::kSplit:
+          stack.push_back({inst.y, written});
+          stack.push_back({inst.x, written});
+          break;
+        case Op::kSave:
+          stack.push_back({at + 1, written | std::uint64_t{1} << inst.x});
+          break;
+      }
+    }
+  }
+
+  void clearCache() {
+    states.clear();
+    transitions.clear();
+    regOps.clear();
+    keys.clear();
+    table.assign(table.size(), -1);
+    start = Transition{};
+  }
+
+  std::size_t keyLength(std::uint32_t numThreads) const {
+    return 2 + std::size_t{numThreads} * (1 + numSlots);
+  }
+
+  static std::size_t hashKey(const std::int32_t* key, std::size_t n) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < n; ++i) {
+      h = (h ^ static_cast<std::uint32_t>(key[i])) * 0x100000001b3u;
+    }
+    return static_cast<std::size_t>(h ^ h >> 29);
+  }
+
+  // The state whose key is `key`, made if there is none.
+  std::int32_t intern(const std::int32_t* key, std::int32_t matchThread) {
+    const std::uint32_t numThreads = static_cast<std::uint32_t>(key[1]);
+    const std::size_t n = keyLength(numThreads);
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = hashKey(key, n) & mask;
+    for (; table[i] >= 0; i = (i + 1) & mask) {
+      const State& st = states[static_cast<std::size_t>(table[i])];
+      if (st.numThreads == numThreads &&
+          std::equal(key, key + n, keys.begin() + st.key)) {
+        return table[i];
+      }
+    }
+    const std::int32_t id = static_cast<std::int32_t>(states.size());
+    states.push_back({static_cast<std::uint32_t>(keys.size()), numThreads,
+                      matchThread, key[0] != 0});
+    keys.insert(keys.end(), key, key + n);
+    transitions.resize(transitions.size() + numClasses);
+    table[i] = id;
+    if (2 * states.size() > table.size()) rehash();
+    return id;
+  }
+
+  void rehash() {
+    table.assign(2 * table.size(), -1);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t id = 0; id < states.size(); ++id) {
+      const State& st = states[id];
+      std::size_t i = hashKey(&keys[st.key], keyLength(st.numThreads)) & mask;
+      while (table[i] >= 0) i = (i + 1) & mask;
+      table[i] = static_cast<std::int32_t>(id);
+    }
+  }
+
+  // Turns `scratch` into a state, given the registers of the state it
+  // comes from (`from`, null for a fresh start), and records the register
+  // operations that lead there in `t`.
+  void finish(const State* from, bool searching, Transition& t) {
+    // Threads behind a match can never win: drop them.
+    std::int32_t matchThread = -1;
+    for (std::size_t j = 0; j < scratch.size(); ++j) {
+      if (prog[scratch[j].pc].op == Op::kMatch) {
+        matchThread = static_cast<std::int32_t>(j);
+        scratch.resize(j + 1);
+        break;
+      }
+    }
+    if (matchThread >= 0) searching = false;
+
+    // Number the new registers by first use; registers written now all
+    // hold the same position and share one.
+    const std::int32_t* fromKey = from ? keyOf(*from) : nullptr;
+    const std::size_t stride = 1 + numSlots;
+    renumber.assign(from ? stride * from->numThreads : 0, -1);
+    std::int32_t hereReg = -1;
+    keyScratch.assign(keyLength(static_cast<std::uint32_t>(scratch.size())),
+                      -1);
+    keyScratch[0] = searching;
+    keyScratch[1] = static_cast<std::int32_t>(scratch.size());
+    const std::uint32_t opsBegin = static_cast<std::uint32_t>(regOps.size());
+    std::int16_t numRegs = 0;
+    bool moves = false;
+    for (std::size_t j = 0; j < scratch.size(); ++j) {
+      const NewThread& th = scratch[j];
+      std::int32_t* regsOut = &keyScratch[2 + j * stride];
+      regsOut[0] = static_cast<std::int32_t>(th.pc);
+      ++regsOut;
+      const std::int32_t* regsIn =
+          th.src >= 0
+              ? fromKey + 2 + static_cast<std::size_t>(th.src) * stride + 1
+              : nullptr;
+      // Slots that every way to a match overwrites are left unset.
+      for (std::uint64_t live = liveSlots[th.pc]; live != 0; live &= live - 1) {
+        const int k = std::countr_zero(live);
+        if (th.written >> k & 1) {
+          if (hereReg < 0) {
+            hereReg = numRegs++;
+            regOps.push_back({static_cast<std::int16_t>(hereReg), kHere});
+          }
+          regsOut[k] = hereReg;
+        } else if (regsIn != nullptr && regsIn[k] >= 0) {
+          std::int32_t& mapped = renumber[static_cast<std::size_t>(regsIn[k])];
+          if (mapped < 0) {
+            mapped = numRegs++;
+            regOps.push_back({static_cast<std::int16_t>(mapped),
+                              static_cast<std::int16_t>(regsIn[k])});
+            if (mapped != regsIn[k]) moves = true;
+          }
+          regsOut[k] = mapped;
+        }
+      }
+    }
+
+    // Operations that leave a register where it was are no operations;
+    // unless registers move, the rest can be done in place.
+    if (!moves) {
+      std::uint32_t kept = opsBegin;
+      for (std::uint32_t i = opsBegin; i < regOps.size(); ++i) {
+        if (regOps[i].src == kHere) regOps[kept++] = regOps[i];
+      }
+      regOps.resize(kept);
+    }
+    t.ops = opsBegin;
+    t.numOps = static_cast<std::uint16_t>(regOps.size() - opsBegin);
+    t.apply = moves      ? Apply::kMove
+              : t.numOps ? Apply::kWriteHere
+                         : Apply::kNothing;
+
+    t.target = intern(keyScratch.data(), matchThread);
+  }
+
+  void beginStep() {
+    if (++generation == 0) {
+      std::fill(visited.begin(), visited.end(), 0);
+      generation = 1;
+    }
+    scratch.clear();
+  }
+
+  const Transition& startTransition() {
+    if (table.empty()) {
+      // Room for the few states a typical pattern needs, made once.
+      table.assign(64, -1);
+      states.reserve(32);
+      transitions.reserve(32 * numClasses);
+      keys.reserve(32 * keyLength(8));
+      regOps.reserve(256);
+      scratch.reserve(prog.size());
+      stack.reserve(prog.size());
+      keyScratch.reserve(keyLength(16));
+      renumber.reserve(keyLength(16));
+    }
+    if (start.target < 0) {
+      if (states.size() >= maxStates) clearCache();
+      beginStep();
+      closure(0, -1);
+      Transition t;
+      finish(nullptr, true, t);
+      start = t;
+    }
+    return start;
+  }
+
+  // Builds the transition from state `s` on class `cls`. If the cache is
+  // full, it is dropped first and `s` rebuilt under a new number, which is
+  // stored back; its registers keep their meaning.
+  const Transition& buildTransition(std::int32_t& s, std::uint32_t cls) {
+    if (states.size() >= maxStates) {
+      const State old = states[static_cast<std::size_t>(s)];
+      const std::vector<std::int32_t> key(
+          keys.begin() + old.key,
+          keys.begin() + old.key + keyLength(old.numThreads));
+      clearCache();
+      s = intern(key.data(), old.matchThread);
+    }
+    const State from = states[static_cast<std::size_t>(s)];
+    const std::int32_t* key = keyOf(from);
+    const std::size_t stride = 1 + numSlots;
+    beginStep();
+    const std::uint32_t live =
+        from.matchThread >= 0 ? static_cast<std::uint32_t>(from.matchThread)
+                              : from.numThreads;
+    for (std::uint32_t i = 0; i < live; ++i) {
+      const std::uint32_t pc = static_cast<std::uint32_t>(key[2 + i * stride]);
+      if (prog[pc].op == Op::kClass && inSet(prog[pc].x, cls)) {
+        closure(pc + 1, static_cast<std::int32_t>(i));
+      }
+    }
+    const bool searching = from.searching && from.matchThread < 0;
+    if (searching) closure(0, -1);
+    Transition t;
+    finish(&from, searching, t);
+    Transition& slot =
+        transitions[static_cast<std::size_t>(s) * numClasses + cls];
+    slot = t;
+    return slot;
+  }
+
+  // Finds the leftmost-first match at or after `from`; fills `slots`
+  // (numSlots positions, kUnset where a group took no part).
+  bool search(std::string_view text, std::size_t from, std::size_t* slots) {
+    const auto* const base =
+        reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = base + text.size();
+    const auto* p = base + from;
+    bool found = false;
+
+    const Transition* t = &startTransition();
+    std::int32_t s = t->target;
+    for (std::uint32_t i = 0; i < t->numOps; ++i) {
+      regs[static_cast<std::size_t>(regOps[t->ops + i].dst)] = from;
+    }
+    for (;;) {
+      const State& st = states[static_cast<std::size_t>(s)];
+      if (st.matchThread >= 0) {
+        const std::int32_t* key =
+            keyOf(st) + 2 +
+            static_cast<std::size_t>(st.matchThread) * (1 + numSlots) + 1;
+        for (std::uint32_t k = 0; k < numSlots; ++k) {
+          slots[k] =
+              key[k] < 0 ? kUnset : regs[static_cast<std::size_t>(key[k])];
+        }
+        found = true;
+        if (st.matchThread == 0) return true;
+      }
+      if (st.numThreads == 0 || p == end) return found;
+
+      std::uint32_t cls;
+      const unsigned char b = *p;
+      if (b < 0x80) {
+        cls = classOf(b);
+        ++p;
+      } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 &&
+                 isContinuation(p[1])) {
+        cls = classOf(static_cast<char32_t>((b & 0x1F) << 6 | (p[1] & 0x3F)));
+        p += 2;
+      } else {
+        const Decoded d = decode(p, end);
+        cls = classOf(d.cp);
+        p += d.length;
+      }
+      const std::size_t here = static_cast<std::size_t>(p - base);
+
+      t = &transitions[static_cast<std::size_t>(s) * numClasses + cls];
+      if (t->target < 0) t = &buildTransition(s, cls);
+      const RegOp* op = regOps.data() + t->ops;
+      switch (t->apply) {
+        case Apply::kNothing:
+          break;
+        case Apply::kWriteHere:
+          for (std::uint16_t i = 0; i < t->numOps; ++i) {
+            regs[static_cast<std::size_t>(op[i].dst)] = here;
+          }
+          break;
+        case Apply::kMove:
+          for (std::uint16_t i = 0; i < t->numOps; ++i) {
+            spare[static_cast<std::size_t>(op[i].dst)] =
+                op[i].src == kHere ? here
+                                   : regs[static_cast<std::size_t>(op[i].src)];
+          }
+          regs.swap(spare);
+          break;
+      }
+      s = t->target;
+    }
+  }
+};
+
+Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
+  Parser parser(pattern);
+  const int root = parser.parse();
+  Impl& m = *impl_;
+  m.names = std::move(parser.names);
+  m.numSlots = static_cast<std::uint32_t>(2 * (m.names.size() + 1));
+
+  for (const Node& n : parser.nodes) {
+    if (n.kind == NodeKind::kLiteral) m.literals.push_back(n.cp);
+  }
+  std::sort(m.literals.begin(), m.literals.end());
+  m.literals.erase(std::unique(m.literals.begin(), m.literals.end()),
+                   m.literals.end());
+  if (m.literals.size() > 0xFFFF - 1 - kFirstLiteralClass) {
+    refuse("too many distinct literal characters", 0);
+  }
+  for (char32_t cp : m.literals) {
+    m.literalIn.push_back(static_cast<std::uint8_t>((isLetter(cp) ? 1 : 0) |
+                                                    (isSpace(cp) ? 2 : 0)));
+  }
+  m.numClasses =
+      kFirstLiteralClass + static_cast<std::uint32_t>(m.literals.size());
+
+  m.prog.reserve(parser.nodes.size() * 2 + 4);
+  m.prog.push_back({Op::kSave, 0});
+  Compiler(parser.nodes, m.prog, m.literals).emit(root);
+  m.prog.push_back({Op::kSave, 1});
+  m.prog.push_back({Op::kMatch});
+
+  m.liveSlots.assign(m.prog.size(), 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t pc = m.prog.size(); pc-- > 0;) {
+      const Inst& i = m.prog[pc];
+      std::uint64_t live = 0;
+      switch (i.op) {
+        case Op::kMatch:
+          live = ~std::uint64_t{0} >> (64 - m.numSlots);
+          break;
+        case Op::kClass:
+          live = m.liveSlots[pc + 1];
+          break;
+        case Op::kSave:
+          live = m.liveSlots[pc + 1] & ~(std::uint64_t{1} << i.x);
+          break;
+        case Op::kJmp:
+          live = m.liveSlots[i.x];
+          break;
+        case Op::kSplit:
+          live = m.liveSlots[i.x] | m.liveSlots[i.y];
+          break;
+      }
+      if (live != m.liveSlots[pc]) {
+        m.liveSlots[pc] = live;
+        changed = true;
+      }
+    }
+  }
+  m.smallClass.assign(0x800, Impl::kUnknownClass);
+  m.visited.assign(m.prog.size(), 0);
+  // Registers: at most one per slot of each thread.
+  std::size_t threads = 0;
+  for (const Inst& i : m.prog) {
+    threads += i.op == Op::kClass || i.op == Op::kMatch;
+  }
+  m.regs.resize(threads * m.numSlots);
+  m.spare.resize(m.regs.size());
+  // Keep the cache within a few megabytes whatever the pattern.
+  const std::size_t perState =
+      m.numClasses * sizeof(Impl::Transition) + 64 * sizeof(std::int32_t);
+  m.maxStates = std::max<std::size_t>(8, (std::size_t{8} << 20) / perState);
+}
+
 Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
-std::string Regex::replaceAll(std::string_view text, std::string_view) const {
-  return std::string(text);
+
+std::string Regex::replaceAll(std::string_view text,
+                              std::string_view replacement) const {
+  Impl& m = *impl_;
+  const std::vector<Piece> pieces = parseTemplate(replacement, m.names);
+
+  std::size_t slots[2 * (kMaxNamedGroups + 1)];
+
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 16);
+  std::size_t pos = 0;
+  std::size_t lastEnd = kUnset;
+  while (pos <= text.size() && m.search(text, pos, slots)) {
+    const std::size_t begin = slots[0];
+    const std::size_t end = slots[1];
+    out.append(text, pos, begin - pos);
+    if (begin == end && begin == lastEnd) {
+      // An empty match where the previous one ended: step over a character.
+      if (begin == text.size()) {
+        pos = begin;
+        break;
+      }
+      const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+      const std::size_t length = decode(p + begin, p + text.size()).length;
+      out.append(text, begin, length);
+      pos = begin + length;
+      continue;
+    }
+    for (const Piece& piece : pieces) {
+      if (piece.slot < 0) {
+        out.append(replacement, piece.begin, piece.end - piece.begin);
+      } else {
+        const std::size_t from = slots[static_cast<std::size_t>(piece.slot)];
+        const std::size_t to = slots[static_cast<std::size_t>(piece.slot) + 1];
+        if (from != kUnset && to != kUnset) out.append(text, from, to - from);
+      }
+    }
+    pos = end;
+    lastEnd = end;
+  }
+  out.append(text, pos, std::string_view::npos);
+  return out;
 }
 
 }  // namespace platform
