@@ -351,7 +351,18 @@ class Compiler {
         emit(node.child);
         if (node.slot >= 0) push({Op::kSave, std::uint32_t(node.slot + 1)});
         break;
-      case NodeKind::kStar: {  // L: split body, out; body; jmp L; out:
+      case NodeKind::kStar: {
+        if (nullable(node.child)) {
+          // As (?:body+)?, so that an iteration that matches the empty
+          // text is taken once, with its captures, as a backtracking
+          // matcher takes it, instead of being cut off at the loop.
+          const std::uint32_t split = push({Op::kSplit});
+          plus(node.child);
+          prog_[split].x = split + 1;
+          prog_[split].y = pc();
+          break;
+        }
+        // L: split body, out; body; jmp L; out:
         const std::uint32_t split = push({Op::kSplit});
         emit(node.child);
         push({Op::kJmp, split});
@@ -359,12 +370,9 @@ class Compiler {
         prog_[split].y = pc();
         break;
       }
-      case NodeKind::kPlus: {  // L: body; split L, out; out:
-        const std::uint32_t body = pc();
-        emit(node.child);
-        push({Op::kSplit, body, pc() + 1});
+      case NodeKind::kPlus:
+        plus(node.child);
         break;
-      }
       case NodeKind::kQuest: {  // split body, out; body; out:
         const std::uint32_t split = push({Op::kSplit});
         emit(node.child);
@@ -376,6 +384,37 @@ class Compiler {
   }
 
  private:
+  // L: body; split L, out; out:
+  void plus(int child) {
+    const std::uint32_t body = pc();
+    emit(child);
+    push({Op::kSplit, body, pc() + 1});
+  }
+
+  // Whether node n can match the empty text.
+  bool nullable(int n) const {
+    const Node& node = nodes_[static_cast<std::size_t>(n)];
+    switch (node.kind) {
+      case NodeKind::kLiteral:
+      case NodeKind::kLetter:
+      case NodeKind::kSpace:
+        return false;
+      case NodeKind::kStar:
+      case NodeKind::kQuest:
+        return true;
+      case NodeKind::kGroup:
+      case NodeKind::kPlus:
+        return nullable(node.child);
+      case NodeKind::kConcat:
+        for (int c = node.child; c >= 0;
+             c = nodes_[static_cast<std::size_t>(c)].next) {
+          if (!nullable(c)) return false;
+        }
+        return true;
+    }
+    return false;
+  }
+
   std::uint32_t pc() const { return static_cast<std::uint32_t>(prog_.size()); }
   std::uint32_t push(Inst i) {
     prog_.push_back(i);
