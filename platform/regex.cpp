@@ -478,29 +478,38 @@ struct Regex::Impl {
   std::uint32_t numSlots = 2;
   std::uint32_t numClasses = kFirstLiteralClass;
 
-  // Class of each code point below U+0800, filled in as they are met.
-  static constexpr std::uint16_t kUnknownClass = 0xFFFF;
+  // Class of each code point below U+0800, filled in as they are met;
+  // until then `numClasses`, a class whose transitions are never built.
   std::vector<std::uint16_t> smallClass;
+  std::uint32_t rowSize = 0;  // numClasses + 1
 
-  // A register operation: dst <- src, or dst <- the current position when
-  // src is kHere.
-  static constexpr std::int16_t kHere = -1;
+  // The pseudo-instruction of the carried thread: once a match has been
+  // seen, it rides along behind the live threads, never stepping, holding
+  // the capture positions of the best match so far.
+  std::uint32_t carriedPc = 0;
+
+  // A transition's register operations, done in order, in place:
+  // reg[dst] = reg[src]. Register `hereReg` holds the current position.
   struct RegOp {
-    std::int16_t dst;
-    std::int16_t src;
+    std::uint16_t dst;
+    std::uint16_t src;
   };
-  enum class Apply : std::uint8_t { kNothing, kWriteHere, kMove };
+  std::uint16_t hereReg = 0;
+  std::uint16_t tempReg = 0;  // breaks cycles of moves
   struct Transition {
     std::int32_t target = -1;  // -1: not built yet
+    std::uint32_t row = 0;     // the target's first entry in `transitions`
     std::uint32_t ops = 0;     // first of its operations in `regOps`
     std::uint16_t numOps = 0;
-    Apply apply = Apply::kNothing;
+    bool final = false;  // the target is final
   };
   struct State {
-    std::uint32_t key;  // offset of its key in `keys`
-    std::uint32_t numThreads;
+    std::uint32_t key;         // offset of its key in `keys`
+    std::uint32_t numThreads;  // the carried thread included
     std::int32_t matchThread;  // index of the thread at kMatch, or -1
-    bool searching;            // still looking for the leftmost match
+    std::int32_t carried;      // index of the carried thread, or -1
+    bool searching;            // still looking for where a match begins
+    bool final;                // no thread left that could do better
   };
 
   // The cache of built states; dropped whole when it grows too large.
@@ -527,14 +536,14 @@ struct Regex::Impl {
   std::vector<std::pair<std::uint32_t, std::uint64_t>> stack;
   std::vector<std::int32_t> keyScratch;
   std::vector<std::int32_t> renumber;
-  // Registers of a search, and the ones a transition moves them to.
+  std::vector<RegOp> moves;
+  // The registers of a search.
   std::vector<std::size_t> regs;
-  std::vector<std::size_t> spare;
 
   std::uint32_t classOf(char32_t cp) {
     if (cp < 0x800) {
       std::uint16_t& c = smallClass[cp];
-      if (c == kUnknownClass) c = static_cast<std::uint16_t>(classify(cp));
+      if (c == numClasses) c = static_cast<std::uint16_t>(classify(cp));
       return c;
     }
     return classify(cp);
@@ -558,7 +567,10 @@ struct Regex::Impl {
     return cls - kFirstLiteralClass == set - kFirstLiteralSet;
   }
 
-  const std::int32_t* keyOf(const State& s) const { return &keys[s.key]; }
+  std::size_t stride() const { return 1 + numSlots; }
+  std::size_t keyLength(std::size_t numThreads) const {
+    return 2 + numThreads * stride();
+  }
 
   // Appends to `scratch`, in priority order, the threads that the empty
   // moves from `pc` reach, each remembering `src` and the slots it saved.
@@ -590,6 +602,14 @@ struct Regex::Impl {
     }
   }
 
+  void beginStep() {
+    if (++generation == 0) {
+      std::fill(visited.begin(), visited.end(), 0);
+      generation = 1;
+    }
+    scratch.clear();
+  }
+
   void clearCache() {
     states.clear();
     transitions.clear();
@@ -597,10 +617,6 @@ struct Regex::Impl {
     keys.clear();
     table.assign(table.size(), -1);
     start = Transition{};
-  }
-
-  std::size_t keyLength(std::uint32_t numThreads) const {
-    return 2 + std::size_t{numThreads} * (1 + numSlots);
   }
 
   static std::size_t hashKey(const std::int32_t* key, std::size_t n) {
@@ -612,7 +628,7 @@ struct Regex::Impl {
   }
 
   // The state whose key is `key`, made if there is none.
-  std::int32_t intern(const std::int32_t* key, std::int32_t matchThread) {
+  std::int32_t intern(const std::int32_t* key) {
     const std::uint32_t numThreads = static_cast<std::uint32_t>(key[1]);
     const std::size_t n = keyLength(numThreads);
     const std::size_t mask = table.size() - 1;
@@ -624,11 +640,27 @@ struct Regex::Impl {
         return table[i];
       }
     }
+    State st{static_cast<std::uint32_t>(keys.size()),
+             numThreads,
+             -1,
+             -1,
+             key[0] != 0,
+             false};
+    for (std::uint32_t j = 0; j < numThreads; ++j) {
+      const auto pc = static_cast<std::uint32_t>(key[2 + j * stride()]);
+      if (pc == carriedPc) {
+        st.carried = static_cast<std::int32_t>(j);
+      } else if (prog[pc].op == Op::kMatch) {
+        st.matchThread = static_cast<std::int32_t>(j);
+      }
+    }
+    // Final: the best thread is a match, or nothing is left but the match
+    // carried along.
+    st.final = st.matchThread == 0 || st.carried == 0 || numThreads == 0;
     const std::int32_t id = static_cast<std::int32_t>(states.size());
-    states.push_back({static_cast<std::uint32_t>(keys.size()), numThreads,
-                      matchThread, key[0] != 0});
+    states.push_back(st);
     keys.insert(keys.end(), key, key + n);
-    transitions.resize(transitions.size() + numClasses);
+    transitions.resize(transitions.size() + rowSize);
     table[i] = id;
     if (2 * states.size() > table.size()) rehash();
     return id;
@@ -645,89 +677,98 @@ struct Regex::Impl {
     }
   }
 
-  // Turns `scratch` into a state, given the registers of the state it
-  // comes from (`from`, null for a fresh start), and records the register
-  // operations that lead there in `t`.
-  void finish(const State* from, bool searching, Transition& t) {
-    // Threads behind a match can never win: drop them.
-    std::int32_t matchThread = -1;
+  // Turns `scratch` into a state, given the key of the state it comes
+  // from (null for a fresh start), and records in `t` the register
+  // operations that lead there.
+  void finish(const std::int32_t* fromKey, std::size_t fromThreads,
+              bool searching, Transition& t) {
+    // Threads behind a match can never win: drop them, and the match
+    // carried so far with them.
     for (std::size_t j = 0; j < scratch.size(); ++j) {
-      if (prog[scratch[j].pc].op == Op::kMatch) {
-        matchThread = static_cast<std::int32_t>(j);
+      if (scratch[j].pc != carriedPc && prog[scratch[j].pc].op == Op::kMatch) {
         scratch.resize(j + 1);
+        searching = false;
         break;
       }
     }
-    if (matchThread >= 0) searching = false;
 
     // Number the new registers by first use; registers written now all
     // hold the same position and share one.
-    const std::int32_t* fromKey = from ? keyOf(*from) : nullptr;
-    const std::size_t stride = 1 + numSlots;
-    renumber.assign(from ? stride * from->numThreads : 0, -1);
-    std::int32_t hereReg = -1;
-    keyScratch.assign(keyLength(static_cast<std::uint32_t>(scratch.size())),
-                      -1);
+    const std::size_t n = scratch.size();
+    keyScratch.assign(keyLength(n), -1);
     keyScratch[0] = searching;
-    keyScratch[1] = static_cast<std::int32_t>(scratch.size());
-    const std::uint32_t opsBegin = static_cast<std::uint32_t>(regOps.size());
-    std::int16_t numRegs = 0;
-    bool moves = false;
-    for (std::size_t j = 0; j < scratch.size(); ++j) {
+    keyScratch[1] = static_cast<std::int32_t>(n);
+    renumber.assign(fromThreads * numSlots, -1);
+    moves.clear();
+    std::int32_t here = -1;
+    std::int32_t numRegs = 0;
+    for (std::size_t j = 0; j < n; ++j) {
       const NewThread& th = scratch[j];
-      std::int32_t* regsOut = &keyScratch[2 + j * stride];
-      regsOut[0] = static_cast<std::int32_t>(th.pc);
-      ++regsOut;
+      std::int32_t* regsOut = &keyScratch[2 + j * stride()];
+      *regsOut++ = static_cast<std::int32_t>(th.pc);
       const std::int32_t* regsIn =
           th.src >= 0
-              ? fromKey + 2 + static_cast<std::size_t>(th.src) * stride + 1
+              ? fromKey + 2 + static_cast<std::size_t>(th.src) * stride() + 1
               : nullptr;
       // Slots that every way to a match overwrites are left unset.
       for (std::uint64_t live = liveSlots[th.pc]; live != 0; live &= live - 1) {
         const int k = std::countr_zero(live);
         if (th.written >> k & 1) {
-          if (hereReg < 0) {
-            hereReg = numRegs++;
-            regOps.push_back({static_cast<std::int16_t>(hereReg), kHere});
+          if (here < 0) {
+            here = numRegs++;
+            moves.push_back({static_cast<std::uint16_t>(here), hereReg});
           }
-          regsOut[k] = hereReg;
+          regsOut[k] = here;
         } else if (regsIn != nullptr && regsIn[k] >= 0) {
           std::int32_t& mapped = renumber[static_cast<std::size_t>(regsIn[k])];
           if (mapped < 0) {
             mapped = numRegs++;
-            regOps.push_back({static_cast<std::int16_t>(mapped),
-                              static_cast<std::int16_t>(regsIn[k])});
-            if (mapped != regsIn[k]) moves = true;
+            if (mapped != regsIn[k]) {
+              moves.push_back({static_cast<std::uint16_t>(mapped),
+                               static_cast<std::uint16_t>(regsIn[k])});
+            }
           }
           regsOut[k] = mapped;
         }
       }
     }
-
-    // Operations that leave a register where it was are no operations;
-    // unless registers move, the rest can be done in place.
-    if (!moves) {
-      std::uint32_t kept = opsBegin;
-      for (std::uint32_t i = opsBegin; i < regOps.size(); ++i) {
-        if (regOps[i].src == kHere) regOps[kept++] = regOps[i];
-      }
-      regOps.resize(kept);
-    }
-    t.ops = opsBegin;
-    t.numOps = static_cast<std::uint16_t>(regOps.size() - opsBegin);
-    t.apply = moves      ? Apply::kMove
-              : t.numOps ? Apply::kWriteHere
-                         : Apply::kNothing;
-
-    t.target = intern(keyScratch.data(), matchThread);
+    sequence(t);
+    t.target = intern(keyScratch.data());
+    t.row = static_cast<std::uint32_t>(t.target) * rowSize;
+    t.final = states[static_cast<std::size_t>(t.target)].final;
   }
 
-  void beginStep() {
-    if (++generation == 0) {
-      std::fill(visited.begin(), visited.end(), 0);
-      generation = 1;
+  // Orders `moves`, a parallel assignment, so that done one by one in
+  // place each reads its source before anything overwrites it.
+  void sequence(Transition& t) {
+    t.ops = static_cast<std::uint32_t>(regOps.size());
+    while (!moves.empty()) {
+      bool progress = false;
+      for (std::size_t i = 0; i < moves.size();) {
+        const std::uint16_t dst = moves[i].dst;
+        const bool read = std::any_of(
+            moves.begin(), moves.end(),
+            [&](const RegOp& m) { return m.src == dst && &m != &moves[i]; });
+        if (read) {
+          ++i;
+          continue;
+        }
+        regOps.push_back(moves[i]);
+        moves[i] = moves.back();
+        moves.pop_back();
+        progress = true;
+      }
+      if (!progress) {
+        // Only cycles are left: save one destination, read it from there.
+        const std::uint16_t dst = moves.front().dst;
+        regOps.push_back({tempReg, dst});
+        for (RegOp& m : moves) {
+          if (m.src == dst) m.src = tempReg;
+        }
+      }
     }
-    scratch.clear();
+    if (regOps.size() - t.ops > 0xFFFF) refuse("pattern too large", 0);
+    t.numOps = static_cast<std::uint16_t>(regOps.size() - t.ops);
   }
 
   const Transition& startTransition() {
@@ -735,7 +776,7 @@ struct Regex::Impl {
       // Room for the few states a typical pattern needs, made once.
       table.assign(64, -1);
       states.reserve(32);
-      transitions.reserve(32 * numClasses);
+      transitions.reserve(32 * rowSize);
       keys.reserve(32 * keyLength(8));
       regOps.reserve(256);
       scratch.reserve(prog.size());
@@ -748,7 +789,7 @@ struct Regex::Impl {
       beginStep();
       closure(0, -1);
       Transition t;
-      finish(nullptr, true, t);
+      finish(nullptr, 0, true, t);
       start = t;
     }
     return start;
@@ -764,27 +805,30 @@ struct Regex::Impl {
           keys.begin() + old.key,
           keys.begin() + old.key + keyLength(old.numThreads));
       clearCache();
-      s = intern(key.data(), old.matchThread);
+      s = intern(key.data());
     }
     const State from = states[static_cast<std::size_t>(s)];
-    const std::int32_t* key = keyOf(from);
-    const std::size_t stride = 1 + numSlots;
+    const std::int32_t* key = &keys[from.key];
     beginStep();
-    const std::uint32_t live =
-        from.matchThread >= 0 ? static_cast<std::uint32_t>(from.matchThread)
-                              : from.numThreads;
+    std::uint32_t live = from.numThreads;
+    if (from.matchThread >= 0)
+      live = static_cast<std::uint32_t>(from.matchThread);
+    if (from.carried >= 0) live = static_cast<std::uint32_t>(from.carried);
     for (std::uint32_t i = 0; i < live; ++i) {
-      const std::uint32_t pc = static_cast<std::uint32_t>(key[2 + i * stride]);
+      const auto pc = static_cast<std::uint32_t>(key[2 + i * stride()]);
       if (prog[pc].op == Op::kClass && inSet(prog[pc].x, cls)) {
         closure(pc + 1, static_cast<std::int32_t>(i));
       }
     }
     const bool searching = from.searching && from.matchThread < 0;
     if (searching) closure(0, -1);
+    // The best match so far rides along behind the live threads.
+    const std::int32_t best =
+        from.matchThread >= 0 ? from.matchThread : from.carried;
+    if (best >= 0) scratch.push_back({carriedPc, best, 0});
     Transition t;
-    finish(&from, searching, t);
-    Transition& slot =
-        transitions[static_cast<std::size_t>(s) * numClasses + cls];
+    finish(key, from.numThreads, searching, t);
+    Transition& slot = transitions[static_cast<std::size_t>(s) * rowSize + cls];
     slot = t;
     return slot;
   }
@@ -796,66 +840,76 @@ struct Regex::Impl {
         reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = base + text.size();
     const auto* p = base + from;
-    bool found = false;
+    std::size_t* const r = regs.data();
 
     const Transition* t = &startTransition();
     std::int32_t s = t->target;
+    r[hereReg] = from;
     for (std::uint32_t i = 0; i < t->numOps; ++i) {
-      regs[static_cast<std::size_t>(regOps[t->ops + i].dst)] = from;
+      r[regOps[t->ops + i].dst] = r[regOps[t->ops + i].src];
     }
-    for (;;) {
-      const State& st = states[static_cast<std::size_t>(s)];
-      if (st.matchThread >= 0) {
-        const std::int32_t* key =
-            keyOf(st) + 2 +
-            static_cast<std::size_t>(st.matchThread) * (1 + numSlots) + 1;
-        for (std::uint32_t k = 0; k < numSlots; ++k) {
-          slots[k] =
-              key[k] < 0 ? kUnset : regs[static_cast<std::size_t>(key[k])];
-        }
-        found = true;
-        if (st.matchThread == 0) return true;
-      }
-      if (st.numThreads == 0 || p == end) return found;
-
+    // The cache's arrays, reloaded only when a transition has been built.
+    const Transition* transitionAt = transitions.data();
+    const RegOp* opAt = regOps.data();
+    const std::uint16_t* const small = smallClass.data();
+    const std::uint16_t here = hereReg;
+    const std::uint32_t unknown = numClasses;
+    std::size_t row = t->row;
+    bool final = t->final;
+    while (!final && p != end) {
       std::uint32_t cls;
+      char32_t cp;
       const unsigned char b = *p;
       if (b < 0x80) {
-        cls = classOf(b);
+        cp = b;
+        cls = small[cp];
         ++p;
       } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 &&
                  isContinuation(p[1])) {
-        cls = classOf(static_cast<char32_t>((b & 0x1F) << 6 | (p[1] & 0x3F)));
+        cp = static_cast<char32_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
+        cls = small[cp];
         p += 2;
       } else {
         const Decoded d = decode(p, end);
-        cls = classOf(d.cp);
+        cp = d.cp;
+        cls = classOf(cp);
         p += d.length;
       }
-      const std::size_t here = static_cast<std::size_t>(p - base);
 
-      t = &transitions[static_cast<std::size_t>(s) * numClasses + cls];
-      if (t->target < 0) t = &buildTransition(s, cls);
-      const RegOp* op = regOps.data() + t->ops;
-      switch (t->apply) {
-        case Apply::kNothing:
-          break;
-        case Apply::kWriteHere:
-          for (std::uint16_t i = 0; i < t->numOps; ++i) {
-            regs[static_cast<std::size_t>(op[i].dst)] = here;
-          }
-          break;
-        case Apply::kMove:
-          for (std::uint16_t i = 0; i < t->numOps; ++i) {
-            spare[static_cast<std::size_t>(op[i].dst)] =
-                op[i].src == kHere ? here
-                                   : regs[static_cast<std::size_t>(op[i].src)];
-          }
-          regs.swap(spare);
-          break;
+      t = &transitionAt[row + cls];
+      if (t->target < 0) {
+        if (cls == unknown) {
+          cls = classOf(cp);
+          t = &transitionAt[row + cls];
+        }
+        if (t->target < 0) {
+          t = &buildTransition(s, cls);
+          transitionAt = transitions.data();
+          opAt = regOps.data();
+        }
+      }
+      if (t->numOps != 0) {
+        r[here] = static_cast<std::size_t>(p - base);
+        const RegOp* op = opAt + t->ops;
+        for (std::uint32_t i = 0; i < t->numOps; ++i) {
+          r[op[i].dst] = r[op[i].src];
+        }
       }
       s = t->target;
+      row = t->row;
+      final = t->final;
     }
+
+    const State& st = states[static_cast<std::size_t>(s)];
+    const std::int32_t best = st.matchThread >= 0 ? st.matchThread : st.carried;
+    if (best < 0) return false;
+    const std::int32_t* regsOf =
+        &keys[st.key] + 2 + static_cast<std::size_t>(best) * stride() + 1;
+    for (std::uint32_t k = 0; k < numSlots; ++k) {
+      slots[k] =
+          regsOf[k] < 0 ? kUnset : r[static_cast<std::size_t>(regsOf[k])];
+    }
+    return true;
   }
 };
 
@@ -872,7 +926,7 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
   std::sort(m.literals.begin(), m.literals.end());
   m.literals.erase(std::unique(m.literals.begin(), m.literals.end()),
                    m.literals.end());
-  if (m.literals.size() > 0xFFFF - 1 - kFirstLiteralClass) {
+  if (m.literals.size() > 0xFFFF - 2 - kFirstLiteralClass) {
     refuse("too many distinct literal characters", 0);
   }
   for (char32_t cp : m.literals) {
@@ -888,10 +942,12 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
   m.prog.push_back({Op::kSave, 1});
   m.prog.push_back({Op::kMatch});
 
-  m.liveSlots.assign(m.prog.size(), 0);
+  // The carried thread holds a match: every slot of it counts.
+  m.carriedPc = static_cast<std::uint32_t>(m.prog.size());
+  m.liveSlots.assign(m.prog.size() + 1, ~std::uint64_t{0} >> (64 - m.numSlots));
   for (bool changed = true; changed;) {
     changed = false;
-    for (std::size_t pc = m.prog.size(); pc-- > 0;) {
+    for (std::size_t pc = m.prog.size(); pc-- > 0;) {  // carried: fixed
       const Inst& i = m.prog[pc];
       std::uint64_t live = 0;
       switch (i.op) {
@@ -917,18 +973,22 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
       }
     }
   }
-  m.smallClass.assign(0x800, Impl::kUnknownClass);
+  m.rowSize = m.numClasses + 1;
+  m.smallClass.assign(0x800, static_cast<std::uint16_t>(m.numClasses));
   m.visited.assign(m.prog.size(), 0);
-  // Registers: at most one per slot of each thread.
-  std::size_t threads = 0;
+  // Registers: at most one per slot of each thread, the carried one
+  // included, then the current position and a spare for moves.
+  std::size_t threads = 1;
   for (const Inst& i : m.prog) {
     threads += i.op == Op::kClass || i.op == Op::kMatch;
   }
-  m.regs.resize(threads * m.numSlots);
-  m.spare.resize(m.regs.size());
+  if (threads * m.numSlots + 2 > 0xFFFF) refuse("pattern too large", 0);
+  m.hereReg = static_cast<std::uint16_t>(threads * m.numSlots);
+  m.tempReg = static_cast<std::uint16_t>(m.hereReg + 1);
+  m.regs.resize(threads * m.numSlots + 2);
   // Keep the cache within a few megabytes whatever the pattern.
   const std::size_t perState =
-      m.numClasses * sizeof(Impl::Transition) + 64 * sizeof(std::int32_t);
+      m.rowSize * sizeof(Impl::Transition) + 64 * sizeof(std::int32_t);
   m.maxStates = std::max<std::size_t>(8, (std::size_t{8} << 20) / perState);
 }
 
