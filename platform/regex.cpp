@@ -478,9 +478,11 @@ struct Regex::Impl {
   std::uint32_t numSlots = 2;
   std::uint32_t numClasses = kFirstLiteralClass;
 
-  // Class of each code point below U+0800, filled in as they are met;
+  // Class of each code point below U+0800, and (made when first needed)
+  // of each of the Basic Multilingual Plane, filled in as they are met;
   // until then `numClasses`, a class whose transitions are never built.
   std::vector<std::uint16_t> smallClass;
+  std::vector<std::uint16_t> planeClass;
   std::uint32_t rowSize = 0;  // numClasses + 1
 
   // The pseudo-instruction of the carried thread: once a match has been
@@ -489,19 +491,26 @@ struct Regex::Impl {
   std::uint32_t carriedPc = 0;
 
   // A transition's register operations, done in order, in place:
-  // reg[dst] = reg[src]. Register `hereReg` holds the current position.
+  // reg[dst] = reg[src]. Register `beforeReg` holds the position of the
+  // character the transition reads.
   struct RegOp {
     std::uint16_t dst;
     std::uint16_t src;
   };
-  std::uint16_t hereReg = 0;
+  std::uint16_t beforeReg = 0;
   std::uint16_t tempReg = 0;  // breaks cycles of moves
+  // Flags of a transition, all clear on the common path.
+  static constexpr std::uint8_t kUnbuilt = 1;
+  static constexpr std::uint8_t kHasOps = 2;
+  static constexpr std::uint8_t kToFinal = 4;
+  // Back to the same state with nothing to do: the rest of a run of
+  // characters of this class can be skipped without looking anything up.
+  static constexpr std::uint8_t kSelfLoop = 8;
   struct Transition {
-    std::int32_t target = -1;  // -1: not built yet
-    std::uint32_t row = 0;     // the target's first entry in `transitions`
-    std::uint32_t ops = 0;     // first of its operations in `regOps`
+    std::uint32_t row = 0;  // the target's first entry in `transitions`
+    std::uint32_t ops = 0;  // first of its operations in `regOps`
     std::uint16_t numOps = 0;
-    bool final = false;  // the target is final
+    std::uint8_t flags = kUnbuilt;
   };
   struct State {
     std::uint32_t key;         // offset of its key in `keys`
@@ -517,12 +526,20 @@ struct Regex::Impl {
   std::vector<Transition> transitions;  // states.size() * numClasses
   std::vector<RegOp> regOps;
   // Keys: searching flag, thread count, then per thread its pc followed
-  // by one register number per slot (-1 for unset).
+  // by one register number per slot, kUnsetSlot or kEnteredSlot.
   std::vector<std::int32_t> keys;
   // Open-addressed table of state numbers, by key; -1 marks a free entry.
   std::vector<std::int32_t> table;
   Transition start;  // into the state a search begins in
   std::size_t maxStates = 0;
+
+  // A slot's value in a key when it holds no register: unset, or the
+  // position where the state was entered. A slot saved on the way into a
+  // state is written only by the transition out of it, and only if its
+  // thread survives: inside a word, a thread that may end the word there
+  // costs nothing until the word does end.
+  static constexpr std::int32_t kUnsetSlot = -1;
+  static constexpr std::int32_t kEnteredSlot = -2;
 
   // Scratch for building transitions.
   struct NewThread {
@@ -538,11 +555,102 @@ struct Regex::Impl {
   std::vector<std::int32_t> renumber;
   std::vector<RegOp> moves;
   // The registers of a search.
+  std::size_t regCount = 0;
   std::vector<std::size_t> regs;
 
+  // For short texts a search backtracks instead, marking each pair of
+  // instruction and position it has tried so that none is tried twice:
+  // that bounds its time and memory by the program's size times the
+  // text's, and it builds nothing.
+  static constexpr std::size_t kMaxBacktrackBits = 8192;
+  struct Job {
+    std::uint32_t pc;  // kRestore: put `value` back into slot `slot`
+    std::uint32_t slot;
+    std::size_t value;  // the position, or the slot's old value
+  };
+  static constexpr std::uint32_t kRestore = 0xFFFFFFFF;
+  std::vector<std::uint64_t> tried;
+  std::vector<Job> jobs;
+  // Per byte of the text from where the search starts: the class and the
+  // length of the character beginning there.
+  std::vector<std::uint16_t> classAt;
+  std::vector<std::uint8_t> lengthAt;
+
+  bool backtrack(std::string_view text, std::size_t from, std::size_t* slots) {
+    const auto* const base =
+        reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = base + text.size();
+    const std::size_t width = text.size() - from + 1;
+    if (jobs.capacity() == 0) jobs.reserve(4 * prog.size());
+    tried.assign((prog.size() * width + 63) / 64, 0);
+    classAt.resize(width);
+    lengthAt.resize(width);
+    for (std::size_t i = from; i < text.size();) {
+      const Decoded d = decode(base + i, end);
+      classAt[i - from] = static_cast<std::uint16_t>(classOf(d.cp));
+      lengthAt[i - from] = static_cast<std::uint8_t>(d.length);
+      i += d.length;
+    }
+    std::size_t caps[2 * (kMaxNamedGroups + 1)];
+    std::fill(caps, caps + numSlots, kUnset);
+    for (std::size_t begin = from;;) {
+      jobs.clear();
+      jobs.push_back({0, 0, begin});
+      while (!jobs.empty()) {
+        const Job job = jobs.back();
+        jobs.pop_back();
+        if (job.pc == kRestore) {
+          caps[job.slot] = job.value;
+          continue;
+        }
+        std::uint32_t pc = job.pc;
+        std::size_t pos = job.value;
+        for (bool alive = true; alive;) {
+          const std::size_t bit = pc * width + (pos - from);
+          if (tried[bit / 64] >> (bit % 64) & 1) break;
+          tried[bit / 64] |= std::uint64_t{1} << (bit % 64);
+          const Inst& inst = prog[pc];
+          switch (inst.op) {
+            case Op::kClass: {
+              if (base + pos == end) {
+                alive = false;
+                break;
+              }
+              if (!inSet(inst.x, classAt[pos - from])) {
+                alive = false;
+                break;
+              }
+              pos += lengthAt[pos - from];
+              ++pc;
+              break;
+            }
+            case Op::kSplit:
+              jobs.push_back({inst.y, 0, pos});
+              pc = inst.x;
+              break;
+            case Op::kJmp:
+              pc = inst.x;
+              break;
+            case Op::kSave:
+              jobs.push_back({kRestore, inst.x, caps[inst.x]});
+              caps[inst.x] = pos;
+              ++pc;
+              break;
+            case Op::kMatch:
+              std::copy(caps, caps + numSlots, slots);
+              return true;
+          }
+        }
+      }
+      if (base + begin == end) return false;
+      begin += lengthAt[begin - from];
+    }
+  }
+
   std::uint32_t classOf(char32_t cp) {
-    if (cp < 0x800) {
-      std::uint16_t& c = smallClass[cp];
+    std::vector<std::uint16_t>& classes = cp < 0x800 ? smallClass : planeClass;
+    if (cp < 0x800 || (cp <= 0xFFFF && !planeClass.empty())) {
+      std::uint16_t& c = classes[cp];
       if (c == numClasses) c = static_cast<std::uint16_t>(classify(cp));
       return c;
     }
@@ -700,7 +808,7 @@ struct Regex::Impl {
     keyScratch[1] = static_cast<std::int32_t>(n);
     renumber.assign(fromThreads * numSlots, -1);
     moves.clear();
-    std::int32_t here = -1;
+    std::int32_t before = -1;
     std::int32_t numRegs = 0;
     for (std::size_t j = 0; j < n; ++j) {
       const NewThread& th = scratch[j];
@@ -714,11 +822,15 @@ struct Regex::Impl {
       for (std::uint64_t live = liveSlots[th.pc]; live != 0; live &= live - 1) {
         const int k = std::countr_zero(live);
         if (th.written >> k & 1) {
-          if (here < 0) {
-            here = numRegs++;
-            moves.push_back({static_cast<std::uint16_t>(here), hereReg});
+          regsOut[k] = kEnteredSlot;
+        } else if (regsIn != nullptr && regsIn[k] == kEnteredSlot) {
+          // The old state was entered where the character read begins; all
+          // such slots share one register.
+          if (before < 0) {
+            before = numRegs++;
+            moves.push_back({static_cast<std::uint16_t>(before), beforeReg});
           }
-          regsOut[k] = here;
+          regsOut[k] = before;
         } else if (regsIn != nullptr && regsIn[k] >= 0) {
           std::int32_t& mapped = renumber[static_cast<std::size_t>(regsIn[k])];
           if (mapped < 0) {
@@ -733,9 +845,11 @@ struct Regex::Impl {
       }
     }
     sequence(t);
-    t.target = intern(keyScratch.data());
-    t.row = static_cast<std::uint32_t>(t.target) * rowSize;
-    t.final = states[static_cast<std::size_t>(t.target)].final;
+    const std::int32_t target = intern(keyScratch.data());
+    t.row = static_cast<std::uint32_t>(target) * rowSize;
+    t.flags = static_cast<std::uint8_t>(
+        (t.numOps != 0 ? kHasOps : 0) |
+        (states[static_cast<std::size_t>(target)].final ? kToFinal : 0));
   }
 
   // Orders `moves`, a parallel assignment, so that done one by one in
@@ -772,27 +886,64 @@ struct Regex::Impl {
   }
 
   const Transition& startTransition() {
-    if (table.empty()) {
-      // Room for the few states a typical pattern needs, made once.
-      table.assign(64, -1);
-      states.reserve(32);
-      transitions.reserve(32 * rowSize);
-      keys.reserve(32 * keyLength(8));
-      regOps.reserve(256);
-      scratch.reserve(prog.size());
-      stack.reserve(prog.size());
-      keyScratch.reserve(keyLength(16));
-      renumber.reserve(keyLength(16));
-    }
-    if (start.target < 0) {
-      if (states.size() >= maxStates) clearCache();
-      beginStep();
-      closure(0, -1);
-      Transition t;
-      finish(nullptr, 0, true, t);
-      start = t;
-    }
+    if (start.flags & kUnbuilt) startTransitionSlow();
     return start;
+  }
+
+  // What the automaton needs beyond the program, made on its first use.
+  void prepare() {
+    // The carried thread holds a match: every slot of it counts.
+    liveSlots.assign(prog.size() + 1, ~std::uint64_t{0} >> (64 - numSlots));
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (std::size_t pc = prog.size(); pc-- > 0;) {  // carried: fixed
+        const Inst& i = prog[pc];
+        std::uint64_t live = 0;
+        switch (i.op) {
+          case Op::kMatch:
+            live = ~std::uint64_t{0} >> (64 - numSlots);
+            break;
+          case Op::kClass:
+            live = liveSlots[pc + 1];
+            break;
+          case Op::kSave:
+            live = liveSlots[pc + 1] & ~(std::uint64_t{1} << i.x);
+            break;
+          case Op::kJmp:
+            live = liveSlots[i.x];
+            break;
+          case Op::kSplit:
+            live = liveSlots[i.x] | liveSlots[i.y];
+            break;
+        }
+        if (live != liveSlots[pc]) {
+          liveSlots[pc] = live;
+          changed = true;
+        }
+      }
+    }
+    visited.assign(prog.size(), 0);
+    regs.resize(regCount);
+    // Room for the few states a typical pattern needs.
+    table.assign(64, -1);
+    states.reserve(32);
+    transitions.reserve(32 * rowSize);
+    keys.reserve(32 * keyLength(8));
+    regOps.reserve(256);
+    scratch.reserve(prog.size());
+    stack.reserve(prog.size());
+    keyScratch.reserve(keyLength(16));
+    renumber.reserve(keyLength(16));
+  }
+
+  void startTransitionSlow() {
+    if (table.empty()) prepare();
+    if (states.size() >= maxStates) clearCache();
+    beginStep();
+    closure(0, -1);
+    Transition t;
+    finish(nullptr, 0, true, t);
+    start = t;
   }
 
   // Builds the transition from state `s` on class `cls`. If the cache is
@@ -828,7 +979,9 @@ struct Regex::Impl {
     if (best >= 0) scratch.push_back({carriedPc, best, 0});
     Transition t;
     finish(key, from.numThreads, searching, t);
-    Transition& slot = transitions[static_cast<std::size_t>(s) * rowSize + cls];
+    const std::size_t row = static_cast<std::size_t>(s) * rowSize;
+    if (t.flags == 0 && t.row == row) t.flags = kSelfLoop;
+    Transition& slot = transitions[row + cls];
     slot = t;
     return slot;
   }
@@ -840,74 +993,114 @@ struct Regex::Impl {
         reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = base + text.size();
     const auto* p = base + from;
-    std::size_t* const r = regs.data();
 
+    // A search starts with no register in use: the slots a fresh thread
+    // saved hold where it was entered.
     const Transition* t = &startTransition();
-    std::int32_t s = t->target;
-    r[hereReg] = from;
-    for (std::uint32_t i = 0; i < t->numOps; ++i) {
-      r[regOps[t->ops + i].dst] = r[regOps[t->ops + i].src];
-    }
-    // The cache's arrays, reloaded only when a transition has been built.
-    const Transition* transitionAt = transitions.data();
-    const RegOp* opAt = regOps.data();
-    const std::uint16_t* const small = smallClass.data();
-    const std::uint16_t here = hereReg;
-    const std::uint32_t unknown = numClasses;
+    std::size_t* const r = regs.data();
     std::size_t row = t->row;
-    bool final = t->final;
-    while (!final && p != end) {
-      std::uint32_t cls;
-      char32_t cp;
-      const unsigned char b = *p;
-      if (b < 0x80) {
-        cp = b;
-        cls = small[cp];
-        ++p;
-      } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 &&
-                 isContinuation(p[1])) {
-        cp = static_cast<char32_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
-        cls = small[cp];
-        p += 2;
-      } else {
-        const Decoded d = decode(p, end);
-        cp = d.cp;
-        cls = classOf(cp);
-        p += d.length;
-      }
+    if (!(t->flags & kToFinal)) {
+      // The cache's arrays, reloaded only when a transition has been built.
+      const Transition* transitionAt = transitions.data();
+      const RegOp* opAt = regOps.data();
+      const std::uint16_t* const small = smallClass.data();
+      const std::uint16_t* plane = planeClass.data();
+      while (p != end) {
+        std::uint32_t cls;
+        char32_t cp;
+        const unsigned char* const at = p;
+        const unsigned char b = *p;
+        if (b < 0x80) {
+          cp = b;
+          cls = small[cp];
+          ++p;
+        } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 &&
+                   isContinuation(p[1])) {
+          cp = static_cast<char32_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
+          cls = small[cp];
+          p += 2;
+        } else if (plane != nullptr && b >= 0xE0 && b <= 0xEF && end - p >= 3 &&
+                   p[1] >= (b == 0xE0 ? 0xA0 : 0x80) &&
+                   p[1] <= (b == 0xED ? 0x9F : 0xBF) && isContinuation(p[2])) {
+          cp = static_cast<char32_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 |
+                                     (p[2] & 0x3F));
+          cls = plane[cp];
+          p += 3;
+        } else {
+          const Decoded d = decode(p, end);
+          cp = d.cp;
+          p += d.length;
+          if (cp < 0x800) {
+            cls = small[cp];
+          } else if (cp <= 0xFFFF) {
+            cls = plane != nullptr ? plane[cp] : numClasses;
+          } else {
+            cls = classOf(cp);
+          }
+        }
 
-      t = &transitionAt[row + cls];
-      if (t->target < 0) {
-        if (cls == unknown) {
-          cls = classOf(cp);
-          t = &transitionAt[row + cls];
+        t = &transitionAt[row + cls];
+        if (t->flags == kSelfLoop) {
+          // Skip the run: ASCII and two-byte characters of the same class.
+          while (p != end) {
+            const unsigned char c = *p;
+            if (c < 0x80) {
+              if (small[c] != cls) break;
+              ++p;
+            } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 &&
+                       isContinuation(p[1])) {
+              if (small[(c & 0x1F) << 6 | (p[1] & 0x3F)] != cls) break;
+              p += 2;
+            } else {
+              break;
+            }
+          }
+          continue;
         }
-        if (t->target < 0) {
-          t = &buildTransition(s, cls);
-          transitionAt = transitions.data();
-          opAt = regOps.data();
+        if (t->flags != 0) {
+          if (t->flags & kUnbuilt) {
+            if (cls == numClasses) {
+              if (cp >= 0x800 && cp <= 0xFFFF && planeClass.empty()) {
+                planeClass.assign(0x10000,
+                                  static_cast<std::uint16_t>(numClasses));
+                plane = planeClass.data();
+              }
+              cls = classOf(cp);
+              t = &transitionAt[row + cls];
+            }
+            if (t->flags & kUnbuilt) {
+              std::int32_t s = static_cast<std::int32_t>(row / rowSize);
+              t = &buildTransition(s, cls);
+              transitionAt = transitions.data();
+              opAt = regOps.data();
+            }
+          }
+          if (t->flags & kHasOps) {
+            r[beforeReg] = static_cast<std::size_t>(at - base);
+            const RegOp* op = opAt + t->ops;
+            for (std::uint32_t i = 0; i < t->numOps; ++i) {
+              r[op[i].dst] = r[op[i].src];
+            }
+          }
+          if (t->flags & kToFinal) {
+            row = t->row;
+            break;
+          }
         }
+        row = t->row;
       }
-      if (t->numOps != 0) {
-        r[here] = static_cast<std::size_t>(p - base);
-        const RegOp* op = opAt + t->ops;
-        for (std::uint32_t i = 0; i < t->numOps; ++i) {
-          r[op[i].dst] = r[op[i].src];
-        }
-      }
-      s = t->target;
-      row = t->row;
-      final = t->final;
     }
 
-    const State& st = states[static_cast<std::size_t>(s)];
+    const State& st = states[row / rowSize];
     const std::int32_t best = st.matchThread >= 0 ? st.matchThread : st.carried;
     if (best < 0) return false;
     const std::int32_t* regsOf =
         &keys[st.key] + 2 + static_cast<std::size_t>(best) * stride() + 1;
     for (std::uint32_t k = 0; k < numSlots; ++k) {
-      slots[k] =
-          regsOf[k] < 0 ? kUnset : r[static_cast<std::size_t>(regsOf[k])];
+      const std::int32_t v = regsOf[k];
+      slots[k] = v == kEnteredSlot ? static_cast<std::size_t>(p - base)
+                 : v == kUnsetSlot ? kUnset
+                                   : r[static_cast<std::size_t>(v)];
     }
     return true;
   }
@@ -942,50 +1135,20 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
   m.prog.push_back({Op::kSave, 1});
   m.prog.push_back({Op::kMatch});
 
-  // The carried thread holds a match: every slot of it counts.
   m.carriedPc = static_cast<std::uint32_t>(m.prog.size());
-  m.liveSlots.assign(m.prog.size() + 1, ~std::uint64_t{0} >> (64 - m.numSlots));
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::size_t pc = m.prog.size(); pc-- > 0;) {  // carried: fixed
-      const Inst& i = m.prog[pc];
-      std::uint64_t live = 0;
-      switch (i.op) {
-        case Op::kMatch:
-          live = ~std::uint64_t{0} >> (64 - m.numSlots);
-          break;
-        case Op::kClass:
-          live = m.liveSlots[pc + 1];
-          break;
-        case Op::kSave:
-          live = m.liveSlots[pc + 1] & ~(std::uint64_t{1} << i.x);
-          break;
-        case Op::kJmp:
-          live = m.liveSlots[i.x];
-          break;
-        case Op::kSplit:
-          live = m.liveSlots[i.x] | m.liveSlots[i.y];
-          break;
-      }
-      if (live != m.liveSlots[pc]) {
-        m.liveSlots[pc] = live;
-        changed = true;
-      }
-    }
-  }
   m.rowSize = m.numClasses + 1;
   m.smallClass.assign(0x800, static_cast<std::uint16_t>(m.numClasses));
-  m.visited.assign(m.prog.size(), 0);
   // Registers: at most one per slot of each thread, the carried one
-  // included, then the current position and a spare for moves.
+  // included, then the position of the character read and a spare for
+  // moves.
   std::size_t threads = 1;
   for (const Inst& i : m.prog) {
     threads += i.op == Op::kClass || i.op == Op::kMatch;
   }
   if (threads * m.numSlots + 2 > 0xFFFF) refuse("pattern too large", 0);
-  m.hereReg = static_cast<std::uint16_t>(threads * m.numSlots);
-  m.tempReg = static_cast<std::uint16_t>(m.hereReg + 1);
-  m.regs.resize(threads * m.numSlots + 2);
+  m.beforeReg = static_cast<std::uint16_t>(threads * m.numSlots);
+  m.tempReg = static_cast<std::uint16_t>(m.beforeReg + 1);
+  m.regCount = threads * m.numSlots + 2;
   // Keep the cache within a few megabytes whatever the pattern.
   const std::size_t perState =
       m.rowSize * sizeof(Impl::Transition) + 64 * sizeof(std::int32_t);
@@ -1007,7 +1170,10 @@ std::string Regex::replaceAll(std::string_view text,
   out.reserve(text.size() + text.size() / 16 + 16);
   std::size_t pos = 0;
   std::size_t lastEnd = kUnset;
-  while (pos <= text.size() && m.search(text, pos, slots)) {
+  const bool shortText =
+      m.prog.size() * (text.size() + 1) <= Impl::kMaxBacktrackBits;
+  while (pos <= text.size() && (shortText ? m.backtrack(text, pos, slots)
+                                          : m.search(text, pos, slots))) {
     const std::size_t begin = slots[0];
     const std::size_t end = slots[1];
     out.append(text, pos, begin - pos);
