@@ -1,22 +1,34 @@
-// The matcher is a lazily built deterministic automaton whose transitions
-// carry capture operations (a tagged DFA).
+// The pattern compiles to a small program of Thompson-style instructions,
+// run in one of two ways, both giving the match a backtracking matcher that
+// tries more repetitions first would give.
 //
-// The pattern compiles to a small program of Thompson-style instructions.
-// Running it on a text, breadth first, keeps an ordered list of threads, the
-// first being the one a backtracking matcher would try first; a thread that
-// reaches an instruction another thread already holds is dropped, so the
-// list never outgrows the program and leftmost-first order is kept. Each
-// thread carries its capture positions. Instead of stepping the threads for
-// every character, the automaton caches, per list of threads and class of
-// character, the list that follows and the operations on the capture
-// registers that get there. Capture positions live in registers shared by
-// all threads that hold the same value, so a transition usually writes one
-// register or none; the shape of the sharing is part of a state's identity.
+// Long texts: a deterministic automaton, built lazily and cached, whose
+// transitions carry operations on capture registers (a tagged DFA). Running
+// the program breadth first keeps an ordered list of threads, the first
+// being the one a backtracker would try first; a thread that reaches an
+// instruction another thread already holds is dropped, so the list never
+// outgrows the program. A state is such a list together with where each
+// thread's capture positions are kept; the transition on a class of
+// character leads to the next list and says which registers to copy. To keep
+// that cheap:
+//  - registers are shared by the threads that hold the same position, and
+//    a slot that every way to a match overwrites is not kept at all;
+//  - a position saved on the way into a state is written to a register only
+//    by the transition out of it, and only if the thread survives, so inside
+//    a word the candidate ends of the word cost nothing;
+//  - the best match so far rides along as a thread that never steps;
+//  - a transition back to the same state with nothing to do skips the rest
+//    of the run of that class without looking anything up.
+// A search costs time linear in the text times the program's size, and
+// memory bounded by the cache, which is dropped whole when it is full.
+//
+// Short texts: a backtracking search that marks each pair of instruction and
+// position it has tried, so that none is tried twice. It builds nothing, and
+// its time and memory are bounded by the program's size times the text's.
 //
 // Characters are classified first: each literal code point of the pattern
 // is a class of its own, and every other code point falls in one of four
-// classes by being a letter, white space, neither or (never) both. A state
-// thus needs a transition for each class, not for each code point.
+// classes by being a letter, white space, neither or (never) both.
 
 #include "platform/regex.hpp"
 

@@ -25,13 +25,14 @@
 // well-formed sequence reads as U+FFFD, one byte long, which is neither a
 // letter nor white space.
 //
-// The matcher simulates the pattern's automaton, building its states lazily
-// and caching them, with capture positions kept in registers: a search costs
-// time linear in the text times the pattern's size, memory independent of
-// the text, and no recursion. replaceAll() resumes each search where the last
+// The matcher runs the pattern's automaton, building its states lazily and
+// caching them, with capture positions kept in registers (over short texts
+// it backtracks instead, never trying a step twice): a search costs time
+// linear in the text times the pattern's size, memory independent of the
+// text, and no recursion. replaceAll() resumes each search where the last
 // match ended, so text it read past a match's end while looking for a longer
 // one is read again by the next search; for the pattern it is built for, that
-// lookahead is the white space behind a name.
+// lookahead is the full stop and white space behind a name.
 //
 // A Regex is immutable to its callers, but caches automaton states in
 // replaceAll(): use one object from one thread at a time.
