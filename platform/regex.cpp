@@ -42,8 +42,13 @@
 #include <vector>
 
 #include "platform/letters.hpp"
+#include "platform/regex_matchers.hpp"
 
 namespace platform {
+
+std::size_t regex_matchers::backtrackLimit =
+    regex_matchers::kDefaultBacktrackLimit;
+
 namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -521,7 +526,7 @@ struct Regex::Impl {
   struct Transition {
     std::uint32_t row = 0;  // the target's first entry in `transitions`
     std::uint32_t ops = 0;  // first of its operations in `regOps`
-    std::uint16_t numOps = 0;
+    std::uint32_t numOps = 0;
     std::uint8_t flags = kUnbuilt;
   };
   struct State {
@@ -566,6 +571,12 @@ struct Regex::Impl {
   std::vector<std::int32_t> keyScratch;
   std::vector<std::int32_t> renumber;
   std::vector<RegOp> moves;
+  // For ordering moves: per register, the source of its pending move (or
+  // kNoMove) and how many pending moves read it.
+  static constexpr std::uint16_t kNoMove = 0xFFFF;
+  std::vector<std::uint16_t> moveFrom;
+  std::vector<std::uint32_t> readers;
+  std::vector<std::uint16_t> ready;
   // The registers of a search.
   std::size_t regCount = 0;
   std::vector<std::size_t> regs;
@@ -574,7 +585,6 @@ struct Regex::Impl {
   // instruction and position it has tried so that none is tried twice:
   // that bounds its time and memory by the program's size times the
   // text's, and it builds nothing.
-  static constexpr std::size_t kMaxBacktrackBits = 8192;
   struct Job {
     std::uint32_t pc;  // kRestore: put `value` back into slot `slot`
     std::uint32_t slot;
@@ -864,37 +874,53 @@ struct Regex::Impl {
         (states[static_cast<std::size_t>(target)].final ? kToFinal : 0));
   }
 
-  // Orders `moves`, a parallel assignment, so that done one by one in
-  // place each reads its source before anything overwrites it.
+  // Orders `moves`, a parallel assignment with distinct destinations, so
+  // that done one by one in place each reads its source before anything
+  // overwrites it; in time linear in the number of moves.
   void sequence(Transition& t) {
     t.ops = static_cast<std::uint32_t>(regOps.size());
-    while (!moves.empty()) {
-      bool progress = false;
-      for (std::size_t i = 0; i < moves.size();) {
-        const std::uint16_t dst = moves[i].dst;
-        const bool read = std::any_of(
-            moves.begin(), moves.end(),
-            [&](const RegOp& m) { return m.src == dst && &m != &moves[i]; });
-        if (read) {
-          ++i;
-          continue;
-        }
-        regOps.push_back(moves[i]);
-        moves[i] = moves.back();
-        moves.pop_back();
-        progress = true;
-      }
-      if (!progress) {
-        // Only cycles are left: save one destination, read it from there.
-        const std::uint16_t dst = moves.front().dst;
-        regOps.push_back({tempReg, dst});
-        for (RegOp& m : moves) {
-          if (m.src == dst) m.src = tempReg;
-        }
+    if (moveFrom.size() < regCount) {
+      moveFrom.assign(regCount, kNoMove);
+      readers.assign(regCount, 0);
+    }
+    for (const RegOp& m : moves) {
+      moveFrom[m.dst] = m.src;
+      ++readers[m.src];
+    }
+    // A register nothing still has to read can be written now, which may
+    // free the register it is written from.
+    ready.clear();
+    for (const RegOp& m : moves) {
+      if (readers[m.dst] == 0) ready.push_back(m.dst);
+    }
+    while (!ready.empty()) {
+      const std::uint16_t dst = ready.back();
+      ready.pop_back();
+      const std::uint16_t src = moveFrom[dst];
+      regOps.push_back({dst, src});
+      moveFrom[dst] = kNoMove;
+      if (--readers[src] == 0 && moveFrom[src] != kNoMove) {
+        ready.push_back(src);
       }
     }
-    if (regOps.size() - t.ops > 0xFFFF) refuse("pattern too large", 0);
-    t.numOps = static_cast<std::uint16_t>(regOps.size() - t.ops);
+    // What is left are cycles: save one register of each, go round the
+    // cycle, and close it from the saved copy.
+    for (const RegOp& m : moves) {
+      if (moveFrom[m.dst] == kNoMove) continue;
+      const std::uint16_t first = m.dst;
+      regOps.push_back({tempReg, first});
+      std::uint16_t at = first;
+      while (moveFrom[at] != first) {
+        const std::uint16_t src = moveFrom[at];
+        regOps.push_back({at, src});
+        moveFrom[at] = kNoMove;
+        at = src;
+      }
+      regOps.push_back({at, tempReg});
+      moveFrom[at] = kNoMove;
+    }
+    for (const RegOp& m : moves) readers[m.src] = 0;
+    t.numOps = static_cast<std::uint32_t>(regOps.size() - t.ops);
   }
 
   const Transition& startTransition() {
@@ -1183,7 +1209,7 @@ std::string Regex::replaceAll(std::string_view text,
   std::size_t pos = 0;
   std::size_t lastEnd = kUnset;
   const bool shortText =
-      m.prog.size() * (text.size() + 1) <= Impl::kMaxBacktrackBits;
+      m.prog.size() * (text.size() + 1) <= regex_matchers::backtrackLimit;
   while (pos <= text.size() && (shortText ? m.backtrack(text, pos, slots)
                                           : m.search(text, pos, slots))) {
     const std::size_t begin = slots[0];

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/regex.hpp"
+#include "tests/matchers.hpp"
 #include "tests/peer_pattern.hpp"
 
 namespace {
@@ -150,9 +151,11 @@ class AgainstRe2 : public ::testing::Test {
 
 TEST_F(AgainstRe2, ShortTexts) {
   ASSERT_TRUE(peerRx_.ok()) << peerRx_.error();
-  const unsigned changed = compare(1, 5001, 200);
-  // Guards against an alphabet that stops making names.
-  EXPECT_GT(changed, 2500u);
+  withEachMatcher([&] {
+    const unsigned changed = compare(1, 5001, 200);
+    // Guards against an alphabet that stops making names.
+    EXPECT_GT(changed, 2500u);
+  });
 }
 
 TEST_F(AgainstRe2, LongTexts) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/matchers.hpp"
 #include "tests/peer_pattern.hpp"
 
 namespace {
@@ -229,11 +230,13 @@ const RewriteCase kNameCases[] = {
 
 TEST(NameRewrite, EveryCase) {
   const platform::Regex nameRx(peer::kNamePattern);
-  for (const RewriteCase& c : kNameCases) {
-    EXPECT_EQ(nameRx.replaceAll(c.text, peer::kTemplate), c.expected)
-        << c.label << "\n  text: " << escaped(c.text)
-        << "\n  want: " << escaped(c.expected);
-  }
+  withEachMatcher([&] {
+    for (const RewriteCase& c : kNameCases) {
+      EXPECT_EQ(nameRx.replaceAll(c.text, peer::kTemplate), c.expected)
+          << c.label << "\n  text: " << escaped(c.text)
+          << "\n  want: " << escaped(c.expected);
+    }
+  });
 }
 
 struct PatternCase {
@@ -294,17 +297,51 @@ const PatternCase kPatternCases[] = {
      "[ab] [cd]"},
     {"group text is not read as a template", R"rx((?P<a>\$\{\pL+\}))rx",
      "<${a}>", "${a}", "<${a}>"},
+    {"a repeated group that can match empty keeps its last non-empty text",
+     R"rx((?P<g>a?)+)rx", "<${g}>", "a", "<a>"},
+    {"a star over a group that can match empty, taken once empty",
+     R"rx((?P<g>a*)*b)rx", "<${g}>", "b", "<>"},
     {"a group used twice", R"rx((?P<a>\pL+))rx", "${a}${a}", "ab c", "abab cc"},
     {"empty template deletes the matches", R"rx(\pL+)rx", "", "ab, cd", ", "},
 };
 
 TEST(Regex, OtherPatterns) {
-  for (const PatternCase& c : kPatternCases) {
-    SCOPED_TRACE(c.label);
-    const platform::Regex rx(c.pattern);
-    EXPECT_EQ(rx.replaceAll(c.text, c.replacement), c.expected)
-        << "pattern: " << c.pattern << "\n  text: " << escaped(c.text);
+  withEachMatcher([] {
+    for (const PatternCase& c : kPatternCases) {
+      SCOPED_TRACE(c.label);
+      const platform::Regex rx(c.pattern);
+      EXPECT_EQ(rx.replaceAll(c.text, c.replacement), c.expected)
+          << "pattern: " << c.pattern << "\n  text: " << escaped(c.text);
+    }
+  });
+}
+
+// The automaton's cache holds a bounded number of states and is dropped
+// when full, here many times within one search: the results must not
+// change.
+TEST(Regex, SurvivesDroppingItsCache) {
+  std::string word;  // 2,000 distinct CJK letters, each its own class
+  for (char32_t c = 0x4E00; c < 0x4E00 + 2000; ++c) {
+    word += static_cast<char>(0xE0 | c >> 12);
+    word += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    word += static_cast<char>(0x80 | (c & 0x3F));
   }
+  const platform::Regex rx("(?P<a>" + word + ")");
+  const std::string partial = word.substr(0, word.size() - 3);
+  withEachMatcher([&] {
+    EXPECT_EQ(rx.replaceAll(word + " " + partial + " " + word, "<${a}>"),
+              "<" + word + "> " + partial + " <" + word + ">");
+  });
+}
+
+// A pattern with many threads alive at once, run over its own bytes: every
+// transition moves many registers.
+TEST(Regex, ManyLiveThreads) {
+  const std::string pattern = std::string(300, '\0') + "Ж" +
+                              std::string(600, '\0') + "\x10" +
+                              std::string(150, '\0') + "\x1B\x0B*\x0B\x0B\x0B";
+  const platform::Regex rx(pattern);
+  withEachMatcher([&] { EXPECT_EQ(rx.replaceAll(pattern, "x"), pattern); });
 }
 
 // True when `message` holds `n` as a number of its own, not as part of a
