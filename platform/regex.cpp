@@ -370,9 +370,9 @@ class Compiler {
         break;
       case NodeKind::kStar: {
         if (nullable(node.child)) {
-          // As (?:body+)?, so that an iteration that matches the empty
-          // text is taken once, with its captures, as a backtracking
-          // matcher takes it, instead of being cut off at the loop.
+          // As (?:body+)?: a first iteration that matches the empty text
+          // is taken, with its captures; a later empty one is cut off at
+          // the loop, as in RE2.
           const std::uint32_t split = push({Op::kSplit});
           plus(node.child);
           prog_[split].x = split + 1;

@@ -21,9 +21,11 @@
 //
 // Matching is case-sensitive and leftmost-first: of the matches that begin
 // leftmost, the one a backtracking matcher that tries more repetitions first
-// would find. Text is read as UTF-8; each byte that is not part of a
-// well-formed sequence reads as U+FFFD, one byte long, which is neither a
-// letter nor white space.
+// would find. A group repeated by a loop whose body can match the empty text
+// keeps the text of its last non-empty iteration, as in RE2 (Perl would take
+// one more, empty, iteration); where the match begins and ends is the same.
+// Text is read as UTF-8; each byte that is not part of a well-formed sequence
+// reads as U+FFFD, one byte long, which is neither a letter nor white space.
 //
 // The matcher runs the pattern's automaton, building its states lazily and
 // caching them, with capture positions kept in registers (over short texts
