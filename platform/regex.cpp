@@ -536,6 +536,7 @@ struct Regex::Impl {
     std::int32_t carried;      // index of the carried thread, or -1
     bool searching;            // still looking for where a match begins
     bool final;                // no thread left that could do better
+    bool history;  // a slot holds where an earlier state was entered
   };
 
   // The cache of built states; dropped whole when it grows too large.
@@ -551,12 +552,15 @@ struct Regex::Impl {
   std::size_t maxStates = 0;
 
   // A slot's value in a key when it holds no register: unset, or the
-  // position where the state was entered. A slot saved on the way into a
-  // state is written only by the transition out of it, and only if its
-  // thread survives: inside a word, a thread that may end the word there
-  // costs nothing until the word does end.
+  // position where this state, the one before it or the one before that
+  // was entered. A position saved on the way into a state goes into a
+  // register only when its thread has survived two more characters, so
+  // that the many threads that die sooner (a word that turns out to end, a
+  // match that fails to begin) cost nothing.
   static constexpr std::int32_t kUnsetSlot = -1;
   static constexpr std::int32_t kEnteredSlot = -2;
+  static constexpr std::int32_t kEntered1Slot = -3;
+  static constexpr std::int32_t kEntered2Slot = -4;
 
   // Scratch for building transitions.
   struct NewThread {
@@ -775,6 +779,7 @@ struct Regex::Impl {
              -1,
              -1,
              key[0] != 0,
+             false,
              false};
     for (std::uint32_t j = 0; j < numThreads; ++j) {
       const auto pc = static_cast<std::uint32_t>(key[2 + j * stride()]);
@@ -787,6 +792,10 @@ struct Regex::Impl {
     // Final: the best thread is a match, or nothing is left but the match
     // carried along.
     st.final = st.matchThread == 0 || st.carried == 0 || numThreads == 0;
+    // Program counters are never negative: only slots can match.
+    st.history = std::any_of(key + 2, key + n, [](std::int32_t v) {
+      return v == kEntered1Slot || v == kEntered2Slot;
+    });
     const std::int32_t id = static_cast<std::int32_t>(states.size());
     states.push_back(st);
     keys.insert(keys.end(), key, key + n);
@@ -846,8 +855,11 @@ struct Regex::Impl {
         if (th.written >> k & 1) {
           regsOut[k] = kEnteredSlot;
         } else if (regsIn != nullptr && regsIn[k] == kEnteredSlot) {
-          // The old state was entered where the character read begins; all
-          // such slots share one register.
+          regsOut[k] = kEntered1Slot;
+        } else if (regsIn != nullptr && regsIn[k] == kEntered1Slot) {
+          regsOut[k] = kEntered2Slot;
+        } else if (regsIn != nullptr && regsIn[k] == kEntered2Slot) {
+          // All such slots hold the same position and share one register.
           if (before < 0) {
             before = numRegs++;
             moves.push_back({static_cast<std::uint16_t>(before), beforeReg});
@@ -1018,7 +1030,11 @@ struct Regex::Impl {
     Transition t;
     finish(key, from.numThreads, searching, t);
     const std::size_t row = static_cast<std::size_t>(s) * rowSize;
-    if (t.flags == 0 && t.row == row) t.flags = kSelfLoop;
+    // Skipping a run loses track of where the states before were entered.
+    if (t.flags == 0 && t.row == row &&
+        !states[static_cast<std::size_t>(s)].history) {
+      t.flags = kSelfLoop;
+    }
     Transition& slot = transitions[row + cls];
     slot = t;
     return slot;
@@ -1037,6 +1053,9 @@ struct Regex::Impl {
     const Transition* t = &startTransition();
     std::size_t* const r = regs.data();
     std::size_t row = t->row;
+    // Where the states before the current one were entered.
+    const unsigned char* entered1 = p;
+    const unsigned char* entered2 = p;
     if (!(t->flags & kToFinal)) {
       // The cache's arrays, reloaded only when a transition has been built.
       const Transition* transitionAt = transitions.data();
@@ -1114,17 +1133,21 @@ struct Regex::Impl {
             }
           }
           if (t->flags & kHasOps) {
-            r[beforeReg] = static_cast<std::size_t>(at - base);
+            r[beforeReg] = static_cast<std::size_t>(entered2 - base);
             const RegOp* op = opAt + t->ops;
             for (std::uint32_t i = 0; i < t->numOps; ++i) {
               r[op[i].dst] = r[op[i].src];
             }
           }
           if (t->flags & kToFinal) {
+            entered2 = entered1;
+            entered1 = at;
             row = t->row;
             break;
           }
         }
+        entered2 = entered1;
+        entered1 = at;
         row = t->row;
       }
     }
@@ -1136,9 +1159,12 @@ struct Regex::Impl {
         &keys[st.key] + 2 + static_cast<std::size_t>(best) * stride() + 1;
     for (std::uint32_t k = 0; k < numSlots; ++k) {
       const std::int32_t v = regsOf[k];
-      slots[k] = v == kEnteredSlot ? static_cast<std::size_t>(p - base)
-                 : v == kUnsetSlot ? kUnset
-                                   : r[static_cast<std::size_t>(v)];
+      slots[k] =
+          v == kEnteredSlot    ? static_cast<std::size_t>(p - base)
+          : v == kEntered1Slot ? static_cast<std::size_t>(entered1 - base)
+          : v == kEntered2Slot ? static_cast<std::size_t>(entered2 - base)
+          : v == kUnsetSlot    ? kUnset
+                               : r[static_cast<std::size_t>(v)];
     }
     return true;
   }
