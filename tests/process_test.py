@@ -17,24 +17,7 @@ import unittest
 
 PROGRAM = None  # set from the command line
 
-# The report, one entry per write call, in order.
-TEXTS = [
-    t.encode()
-    for t in [
-        "Исходный список:\n",
-        "Зерм Зермович Зермов",
-        "\n",
-        "Тавлен Тавленович Тавленов",
-        "\n",
-        "Результат преобразования:\n",
-        "Зермов, Зерм Зермович",
-        "\n",
-        "Тавленов, Тавлен Тавленович",
-        "\n",
-    ]
-]
-REPORT = b"".join(TEXTS)
-assert len(REPORT) == 262
+from report import REPORT, TEXTS
 
 TIMEOUT = 20  # seconds; a run that retries failed writes forever hits it
 

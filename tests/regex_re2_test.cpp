@@ -20,24 +20,11 @@
 #include <string_view>
 
 #include "platform/regex.hpp"
+#include "tests/escaped.hpp"
 #include "tests/matchers.hpp"
 #include "tests/peer_pattern.hpp"
 
 namespace {
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 struct Token {
   std::string_view bytes;

@@ -16,25 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "tests/escaped.hpp"
 #include "tests/matchers.hpp"
 #include "tests/peer_pattern.hpp"
 
 namespace {
-
-// The text's bytes with everything outside printable ASCII as \xNN.
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 struct RewriteCase {
   const char* label;

@@ -22,20 +22,7 @@ import unittest
 WINE = None
 PROGRAM = None
 
-# The ten texts of the report, one write each.
-WRITES = [
-    "Исходный список:\n",
-    "Зерм Зермович Зермов",
-    "\n",
-    "Тавлен Тавленович Тавленов",
-    "\n",
-    "Результат преобразования:\n",
-    "Зермов, Зерм Зермович",
-    "\n",
-    "Тавленов, Тавлен Тавленович",
-    "\n",
-]
-REPORT = "".join(WRITES).encode()
+from report import REPORT, TEXTS
 
 TIMEOUT = 60  # seconds; a first start under Wine builds its prefix
 
@@ -126,7 +113,7 @@ class Interrupt(unittest.TestCase):
         # only, so the interrupt comes while main() runs, and what was written
         # before it shows that nothing is added after it.
         read_end, write_end = os.pipe()
-        room = len(WRITES[0].encode()) + len(WRITES[1].encode()) - 1
+        room = len(TEXTS[0]) + len(TEXTS[1]) - 1
         filler = b"x" * (fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ) - room)
         os.write(write_end, filler)
         process = subprocess.Popen([WINE, PROGRAM], stdin=subprocess.DEVNULL,
@@ -134,7 +121,7 @@ class Interrupt(unittest.TestCase):
         os.close(write_end)
         try:
             deadline = time.monotonic() + TIMEOUT
-            while unread(read_end) < len(filler) + len(WRITES[0].encode()):
+            while unread(read_end) < len(filler) + len(TEXTS[0]):
                 self.assertIsNone(process.poll(), "ended before the interrupt")
                 self.assertLess(time.monotonic(), deadline, "no first write")
                 time.sleep(0.01)
@@ -147,7 +134,7 @@ class Interrupt(unittest.TestCase):
             with os.fdopen(read_end, "rb") as pipe:
                 written = pipe.read()
         self.assertEqual(returncode, 2)
-        self.assertEqual(written, filler + WRITES[0].encode())
+        self.assertEqual(written, filler + TEXTS[0])
 
 
 if __name__ == "__main__":
