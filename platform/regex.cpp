@@ -524,7 +524,10 @@ struct Regex::Impl {
   // characters of this class can be skipped without looking anything up.
   static constexpr std::uint8_t kSelfLoop = 8;
   struct Transition {
-    std::uint32_t row = 0;  // the target's first entry in `transitions`
+    // Where the target's transitions begin, in bytes into `transitions`:
+    // the search adds the class's offset without a multiplication on the
+    // way from one transition to the next.
+    std::uint32_t row = 0;
     std::uint32_t ops = 0;  // first of its operations in `regOps`
     std::uint32_t numOps = 0;
     std::uint8_t flags = kUnbuilt;
@@ -880,7 +883,8 @@ struct Regex::Impl {
     }
     sequence(t);
     const std::int32_t target = intern(keyScratch.data());
-    t.row = static_cast<std::uint32_t>(target) * rowSize;
+    t.row = static_cast<std::uint32_t>(static_cast<std::size_t>(target) *
+                                       rowSize * sizeof(Transition));
     t.flags = static_cast<std::uint8_t>(
         (t.numOps != 0 ? kHasOps : 0) |
         (states[static_cast<std::size_t>(target)].final ? kToFinal : 0));
@@ -1031,7 +1035,7 @@ struct Regex::Impl {
     finish(key, from.numThreads, searching, t);
     const std::size_t row = static_cast<std::size_t>(s) * rowSize;
     // Skipping a run loses track of where the states before were entered.
-    if (t.flags == 0 && t.row == row &&
+    if (t.flags == 0 && t.row == row * sizeof(Transition) &&
         !states[static_cast<std::size_t>(s)].history) {
       t.flags = kSelfLoop;
     }
@@ -1096,25 +1100,27 @@ struct Regex::Impl {
           }
         }
 
-        t = &transitionAt[row + cls];
-        if (t->flags == kSelfLoop) {
-          // Skip the run: ASCII and two-byte characters of the same class.
-          while (p != end) {
-            const unsigned char c = *p;
-            if (c < 0x80) {
-              if (small[c] != cls) break;
-              ++p;
-            } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 &&
-                       isContinuation(p[1])) {
-              if (small[(c & 0x1F) << 6 | (p[1] & 0x3F)] != cls) break;
-              p += 2;
-            } else {
-              break;
-            }
-          }
-          continue;
-        }
+        t = reinterpret_cast<const Transition*>(
+            reinterpret_cast<const char*>(transitionAt) + row +
+            cls * sizeof(Transition));
         if (t->flags != 0) {
+          if (t->flags == kSelfLoop) {
+            // Skip the run: ASCII and two-byte characters of the same class.
+            while (p != end) {
+              const unsigned char c = *p;
+              if (c < 0x80) {
+                if (small[c] != cls) break;
+                ++p;
+              } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 &&
+                         isContinuation(p[1])) {
+                if (small[(c & 0x1F) << 6 | (p[1] & 0x3F)] != cls) break;
+                p += 2;
+              } else {
+                break;
+              }
+            }
+            continue;
+          }
           if (t->flags & kUnbuilt) {
             if (cls == numClasses) {
               if (cp >= 0x800 && cp <= 0xFFFF && planeClass.empty()) {
@@ -1123,10 +1129,13 @@ struct Regex::Impl {
                 plane = planeClass.data();
               }
               cls = classOf(cp);
-              t = &transitionAt[row + cls];
+              t = reinterpret_cast<const Transition*>(
+                  reinterpret_cast<const char*>(transitionAt) + row +
+                  cls * sizeof(Transition));
             }
             if (t->flags & kUnbuilt) {
-              std::int32_t s = static_cast<std::int32_t>(row / rowSize);
+              std::int32_t s = static_cast<std::int32_t>(
+                  row / (rowSize * sizeof(Transition)));
               t = &buildTransition(s, cls);
               transitionAt = transitions.data();
               opAt = regOps.data();
@@ -1152,7 +1161,7 @@ struct Regex::Impl {
       }
     }
 
-    const State& st = states[row / rowSize];
+    const State& st = states[row / (rowSize * sizeof(Transition))];
     const std::int32_t best = st.matchThread >= 0 ? st.matchThread : st.carried;
     if (best < 0) return false;
     const std::int32_t* regsOf =
