@@ -95,6 +95,25 @@ Decoded decode(const unsigned char* p, const unsigned char* end) {
   return {kReplacementCharacter, 1};
 }
 
+// The end of the run of ASCII and two-byte characters of class `cls` that
+// begins at p, by the class table for code points below U+0800.
+const unsigned char* skipRun(const unsigned char* p, const unsigned char* end,
+                             const std::uint16_t* small, std::uint32_t cls) {
+  while (p != end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      if (small[c] != cls) break;
+      ++p;
+    } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+      if (small[(c & 0x1F) << 6 | (p[1] & 0x3F)] != cls) break;
+      p += 2;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
 bool isLetter(char32_t cp) {
   const auto ranges = letterRanges();
   const auto it = std::upper_bound(
@@ -1105,20 +1124,7 @@ struct Regex::Impl {
             cls * sizeof(Transition));
         if (t->flags != 0) {
           if (t->flags == kSelfLoop) {
-            // Skip the run: ASCII and two-byte characters of the same class.
-            while (p != end) {
-              const unsigned char c = *p;
-              if (c < 0x80) {
-                if (small[c] != cls) break;
-                ++p;
-              } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 &&
-                         isContinuation(p[1])) {
-                if (small[(c & 0x1F) << 6 | (p[1] & 0x3F)] != cls) break;
-                p += 2;
-              } else {
-                break;
-              }
-            }
+            p = skipRun(p, end, small, cls);
             continue;
           }
           if (t->flags & kUnbuilt) {
