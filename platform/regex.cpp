@@ -563,10 +563,10 @@ struct Regex::Impl {
 
   // The cache of built states; dropped whole when it grows too large.
   std::vector<State> states;
-  std::vector<Transition> transitions;  // states.size() * numClasses
+  std::vector<Transition> transitions;  // states.size() * rowSize
   std::vector<RegOp> regOps;
   // Keys: searching flag, thread count, then per thread its pc followed
-  // by one register number per slot, kUnsetSlot or kEnteredSlot.
+  // by one register number per slot or one of the k...Slot values below.
   std::vector<std::int32_t> keys;
   // Open-addressed table of state numbers, by key; -1 marks a free entry.
   std::vector<std::int32_t> table;
@@ -619,26 +619,30 @@ struct Regex::Impl {
   static constexpr std::uint32_t kRestore = 0xFFFFFFFF;
   std::vector<std::uint64_t> tried;
   std::vector<Job> jobs;
-  // Per byte of the text from where the search starts: the class and the
-  // length of the character beginning there.
+  // Per byte of the text: the class and the length of the character
+  // beginning there, read once for all the searches of one rewrite.
   std::vector<std::uint16_t> classAt;
   std::vector<std::uint8_t> lengthAt;
 
-  bool backtrack(std::string_view text, std::size_t from, std::size_t* slots) {
+  void readCharacters(std::string_view text) {
     const auto* const base =
         reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = base + text.size();
-    const std::size_t width = text.size() - from + 1;
-    if (jobs.capacity() == 0) jobs.reserve(4 * prog.size());
-    tried.assign((prog.size() * width + 63) / 64, 0);
-    classAt.resize(width);
-    lengthAt.resize(width);
-    for (std::size_t i = from; i < text.size();) {
+    classAt.resize(text.size());
+    lengthAt.resize(text.size());
+    for (std::size_t i = 0; i < text.size();) {
       const Decoded d = decode(base + i, end);
-      classAt[i - from] = static_cast<std::uint16_t>(classOf(d.cp));
-      lengthAt[i - from] = static_cast<std::uint8_t>(d.length);
+      classAt[i] = static_cast<std::uint16_t>(classOf(d.cp));
+      lengthAt[i] = static_cast<std::uint8_t>(d.length);
       i += d.length;
     }
+    if (jobs.capacity() == 0) jobs.reserve(4 * prog.size());
+  }
+
+  // Needs readCharacters(text) first.
+  bool backtrack(std::string_view text, std::size_t from, std::size_t* slots) {
+    const std::size_t width = text.size() - from + 1;
+    tried.assign((prog.size() * width + 63) / 64, 0);
     std::size_t caps[2 * (kMaxNamedGroups + 1)];
     std::fill(caps, caps + numSlots, kUnset);
     for (std::size_t begin = from;;) {
@@ -660,15 +664,11 @@ struct Regex::Impl {
           const Inst& inst = prog[pc];
           switch (inst.op) {
             case Op::kClass: {
-              if (base + pos == end) {
+              if (pos == text.size() || !inSet(inst.x, classAt[pos])) {
                 alive = false;
                 break;
               }
-              if (!inSet(inst.x, classAt[pos - from])) {
-                alive = false;
-                break;
-              }
-              pos += lengthAt[pos - from];
+              pos += lengthAt[pos];
               ++pc;
               break;
             }
@@ -690,8 +690,8 @@ struct Regex::Impl {
           }
         }
       }
-      if (base + begin == end) return false;
-      begin += lengthAt[begin - from];
+      if (begin == text.size()) return false;
+      begin += lengthAt[begin];
     }
   }
 
@@ -965,16 +965,19 @@ struct Regex::Impl {
 
   // What the automaton needs beyond the program, made on its first use.
   void prepare() {
-    // The carried thread holds a match: every slot of it counts.
-    liveSlots.assign(prog.size() + 1, ~std::uint64_t{0} >> (64 - numSlots));
+    // From nothing live up to the least fixed point; the carried thread
+    // holds a match, so every slot of it counts.
+    const std::uint64_t all = ~std::uint64_t{0} >> (64 - numSlots);
+    liveSlots.assign(prog.size() + 1, 0);
+    liveSlots[carriedPc] = all;
     for (bool changed = true; changed;) {
       changed = false;
-      for (std::size_t pc = prog.size(); pc-- > 0;) {  // carried: fixed
+      for (std::size_t pc = prog.size(); pc-- > 0;) {
         const Inst& i = prog[pc];
         std::uint64_t live = 0;
         switch (i.op) {
           case Op::kMatch:
-            live = ~std::uint64_t{0} >> (64 - numSlots);
+            live = all;
             break;
           case Op::kClass:
             live = liveSlots[pc + 1];
@@ -1251,6 +1254,7 @@ std::string Regex::replaceAll(std::string_view text,
   std::size_t lastEnd = kUnset;
   const bool shortText =
       m.prog.size() * (text.size() + 1) <= regex_matchers::backtrackLimit;
+  if (shortText) m.readCharacters(text);
   while (pos <= text.size() && (shortText ? m.backtrack(text, pos, slots)
                                           : m.search(text, pos, slots))) {
     const std::size_t begin = slots[0];
